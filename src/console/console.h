@@ -1,0 +1,38 @@
+// Console operations on the screen model. The terminal, when there is one,
+// shows the model; every operation here works the same without it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/screen_model.h"
+
+struct Terminal;
+
+struct Console {
+  ScreenModel model;
+  int row = 0;  // cursor; may lie outside the screen after console_move
+  int col = 0;
+  uint8_t attr = 0x07;
+  bool open = false;
+  bool bios = false;
+  Terminal* terminal = nullptr;  // null: nothing is shown
+  unsigned changes = 0;          // since the terminal was last offered a frame
+};
+
+void console_open(Console& c);
+void console_close(Console& c);
+void console_use_bios(Console& c);
+void console_move(Console& c, int row, int col);
+void console_set_attr(Console& c, uint8_t attr);
+void console_printf(Console& c, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// console_printf without the formatting: n bytes as they stand.
+void console_write(Console& c, const char* text, size_t n);
+void console_fill_box(Console& c, uint16_t cell, int top, int left, int bottom,
+                      int right);
+void console_draw_box(Console& c, int type, uint8_t attr, int top, int left,
+                      int bottom, int right);
+void clear_screen(Console& c);
+// Sends what the terminal does not show yet, now (before a pause or an exit).
+void console_flush(Console& c);

@@ -1,0 +1,41 @@
+// The status box: rows 1 to 11, columns 1 to 79, with the banner, the scan
+// progress on rows 8 and 9, and the problem reports. Positions in this file's
+// interface are (column, row). With no terminal the box is kept in the model
+// only, the reports go to standard error and nothing pauses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+
+// The maker's notice, the same wherever the product line stands.
+inline constexpr const char kMakersNotice[] = "(c) the kova developers";
+inline constexpr const char kProductName[] = "K.O.V.A";
+
+struct StatusScreen {
+  Console* console = nullptr;
+  bool headless = true;  // no terminal shows the box
+};
+
+void open_status_screen(StatusScreen& s, const std::string& output_switch);
+void show_banner(StatusScreen& s, const char* version);
+void move_to(StatusScreen& s, int col, int row);
+void pause_seconds(StatusScreen& s, int16_t n);
+// Spaces from column 2 of `row`: 65, 26 or 19 of them.
+void wipe_row(StatusScreen& s, int row, int width);
+
+void show_reading(StatusScreen& s, const std::string& file_list_path);
+void show_line_count(StatusScreen& s, int64_t lines);
+// "Can't open Files.lst in %s" on `row`, then the five-second pause.
+void report_missing_file_list(StatusScreen& s, int row,
+                              const std::string& area_directory);
+
+// The reason row for the errno of a failed open; null when there is none.
+const char* open_failure_reason(int err);
+// "Can't open %s" (and the reason when asked), then the process ends with
+// status 1, the box left standing.
+[[noreturn]] void report_open_error(StatusScreen& s, const std::string& path,
+                                    bool with_reason, int err);
+// "Can't write %s", then status 1.
+[[noreturn]] void report_write_error(StatusScreen& s, const std::string& path);

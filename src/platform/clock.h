@@ -1,0 +1,15 @@
+// Host clocks: the local calendar date, a monotonic clock, sleeping.
+#pragma once
+
+#include <cstdint>
+
+struct LocalDate {
+  int day = 1;     // 1 to 31
+  int month = 1;   // 1 to 12
+  int year = 0;    // counted from 1900
+};
+
+LocalDate local_date_now();
+int64_t monotonic_milliseconds();
+// Sleeps for n seconds on the monotonic clock; nothing for n <= 0.
+void sleep_seconds(int n);

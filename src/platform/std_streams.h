@@ -1,0 +1,11 @@
+// Standard output and standard error, unbuffered by stdio: what the program
+// prints there goes out at once, before any exit.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+bool stdout_is_terminal();
+void write_stdout(std::string_view bytes);
+void write_stderr(std::string_view bytes);
+[[noreturn]] void exit_process(int status);

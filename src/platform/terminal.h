@@ -1,0 +1,33 @@
+// The real terminal, through terminfo. It shows a ScreenModel: only the cells
+// that differ from what it last sent, clipped to the terminal's size.
+#pragma once
+
+#include <cstdint>
+
+#include "console/screen_model.h"
+
+struct TerminalState;
+
+struct Terminal {
+  bool usable = false;  // standard output is a terminal that terminfo knows
+  TerminalState* state = nullptr;
+};
+
+// Looks at standard output and TERM; leaves `usable` false when nothing may
+// be drawn. Installs the exit and signal handlers that leave the terminal
+// sane. Call once.
+void terminal_setup(Terminal& t);
+// Clears the terminal; what it shows is then `blank`, cursor top-left.
+void terminal_clear(Terminal& t, const ScreenModel& blank);
+// Sends the cells of `model` that the terminal does not show yet. When
+// `cursor_follows`, the terminal cursor is shown at (cursor_row, cursor_col),
+// else it is hidden.
+void terminal_present(Terminal& t, const ScreenModel& model,
+                      bool cursor_follows, int cursor_row, int cursor_col);
+// True at most about 30 times a second: time to offer another frame.
+bool terminal_frame_due(Terminal& t);
+// Attributes reset, cursor shown. When `below_row` >= 0 the cursor goes to
+// column 0 of that row first. Safe to call more than once.
+void terminal_restore(Terminal& t, int below_row);
+// Where the signal and exit handlers put the cursor when they restore.
+void terminal_set_exit_row(Terminal& t, int row);

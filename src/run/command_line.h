@@ -1,0 +1,24 @@
+// The command line: one or two arguments, the usage screen, --help and
+// --version.
+#pragma once
+
+#include <string>
+
+constexpr int kMaxArguments = 32;
+
+enum class CommandLineVerdict { kRun, kUsage, kTooMany, kHelp, kVersion };
+
+struct CommandLine {
+  CommandLineVerdict verdict = CommandLineVerdict::kUsage;
+  std::string config_path;
+  std::string output_switch;
+};
+
+CommandLine parse_command_line(int argc, const char* const* argv);
+// The usage screen as CP437 bytes with CR LF line ends; `with_error` adds
+// the "Error !!" line.
+std::string usage_text(const char* version, bool with_error);
+std::string too_many_arguments_text();
+std::string version_text(const char* version);
+// CP437 text for standard output: translated when it is a terminal.
+void print_dos_text(const std::string& cp437);
