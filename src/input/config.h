@@ -18,14 +18,8 @@ struct ListerConfig {
 
 // Reads the lines of an open configuration file.
 ListerConfig read_config(DosTextReader& reader);
-// The configuration file opened and read in one step; false when it cannot
-// be opened (a directory cannot).
-bool read_config_file(const std::string& config_path, ListerConfig& out);
 // "Can't open Config File" message for config_path, CR LF line ends.
 std::string config_open_error_text(const std::string& config_path);
-// Decimal as a C string-to-integer conversion reads it: leading white space,
-// optional sign, digits to the first non-digit; 16-bit signed arithmetic.
-int16_t read_int16(const char* text, size_t n);
 // `current_dir` without a final '/', then "/kova.lst".
 std::string make_listing_path(const std::string& current_dir);
 // True when area number `area` (1-based) is left out of the listing.

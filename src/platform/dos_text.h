@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/files.h"
 
@@ -24,3 +25,8 @@ void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
 // and returns its length; 0 when the file has ended. `out` must hold `limit`
 // bytes; no terminating zero is written.
 size_t dos_text_read(DosTextReader& r, char* out, size_t limit);
+
+// A decimal number as a C string-to-integer conversion reads it: leading
+// white space, an optional sign, digits to the first non-digit (none: 0),
+// in 16-bit signed arithmetic.
+int16_t read_int16(const char* text, size_t n);

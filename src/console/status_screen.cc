@@ -1,0 +1,152 @@
+#include "console/status_screen.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/std_streams.h"
+#include "platform/terminal.h"
+
+namespace {
+
+constexpr int kBoxTop = 1;
+constexpr int kBoxLeft = 1;
+constexpr int kBoxBottom = 11;
+constexpr int kBoxRight = 79;
+constexpr uint16_t kBoxFill = 0x17FF;
+constexpr uint8_t kFrameAttr = 0x07;
+constexpr uint8_t kTextAttr = 0x17;
+constexpr int kMessageCol = 2;
+constexpr int kMessageRow = 8;
+constexpr int kDetailRow = 9;
+
+constexpr char kSpaces[] =
+    "                                                                 ";
+static_assert(sizeof kSpaces - 1 == 65);
+
+// With no terminal, a problem goes to standard error as one line.
+void tell_stderr(const std::string& message) {
+  write_stderr("kova: " + message + "\n");
+}
+
+[[noreturn]] void end_with_box_standing(StatusScreen& s) {
+  Console& c = *s.console;
+  console_flush(c);
+  if (c.terminal != nullptr) terminal_restore(*c.terminal, kBoxBottom + 1);
+  exit_process(1);
+}
+
+}  // namespace
+
+void move_to(StatusScreen& s, int col, int row) {
+  console_move(*s.console, row, col);
+}
+
+void open_status_screen(StatusScreen& s, const std::string& output_switch) {
+  Console& c = *s.console;
+  console_open(c);
+  console_fill_box(c, kBoxFill, kBoxTop, kBoxLeft, kBoxBottom, kBoxRight);
+  console_draw_box(c, 1, kFrameAttr, kBoxTop, kBoxLeft, kBoxBottom, kBoxRight);
+  console_set_attr(c, kTextAttr);
+  std::string lower = output_switch;
+  for (char& ch : lower)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  if (lower == "/b") console_use_bios(c);
+}
+
+void show_banner(StatusScreen& s, const char* version) {
+  Console& c = *s.console;
+  move_to(s, 26, 2);
+  console_printf(c, "%s %s", kProductName, kMakersNotice);
+  move_to(s, 27, 3);
+  console_printf(c, "Velmor New Files listing");
+  move_to(s, 72, 2);
+  console_printf(c, "%s", version);
+}
+
+void pause_seconds(StatusScreen& s, int16_t n) {
+  // Nobody reads a pause in a log.
+  if (s.headless) return;
+  console_flush(*s.console);
+  sleep_seconds(n);
+}
+
+void wipe_row(StatusScreen& s, int row, int width) {
+  move_to(s, kMessageCol, row);
+  console_write(*s.console, kSpaces, static_cast<size_t>(width));
+}
+
+void show_reading(StatusScreen& s, const std::string& file_list_path) {
+  move_to(s, kMessageCol, kMessageRow);
+  console_printf(*s.console, "Read %s", file_list_path.c_str());
+}
+
+void show_line_count(StatusScreen& s, int64_t lines) {
+  // After every line of every list: formatted by hand, not by printf.
+  char text[32] = "Lines : ";
+  char digits[24];
+  int n = 0;
+  uint64_t v = lines < 0 ? 0 - static_cast<uint64_t>(lines)
+                         : static_cast<uint64_t>(lines);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  size_t len = 8;
+  if (lines < 0) text[len++] = '-';
+  while (n > 0) text[len++] = digits[--n];
+  move_to(s, kMessageCol, kDetailRow);
+  console_write(*s.console, text, len);
+}
+
+void report_missing_file_list(StatusScreen& s, int row,
+                              const std::string& area_directory) {
+  move_to(s, kMessageCol, row);
+  console_printf(*s.console, "Can't open Files.lst in %s",
+                 area_directory.c_str());
+  if (s.headless) tell_stderr("Can't open Files.lst in " + area_directory);
+  pause_seconds(s, 5);
+}
+
+const char* open_failure_reason(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return "Bad Write permission";
+    case EEXIST:
+      return "File exists";
+    case EMFILE:
+    case ENFILE:
+      return "No More Handle Available";
+    case ENOENT:
+    case ENOTDIR:
+      return "Path Not found";
+    default:
+      return nullptr;
+  }
+}
+
+void report_open_error(StatusScreen& s, const std::string& path,
+                       bool with_reason, int err) {
+  Console& c = *s.console;
+  move_to(s, kMessageCol, kMessageRow);
+  console_printf(c, "Can't open %s", path.c_str());
+  const char* reason = with_reason ? open_failure_reason(err) : nullptr;
+  if (reason != nullptr) {
+    move_to(s, kMessageCol, kDetailRow);
+    console_printf(c, "%s", reason);
+  }
+  if (s.headless)
+    tell_stderr("Can't open " + path +
+                (reason != nullptr ? std::string(": ") + reason : ""));
+  end_with_box_standing(s);
+}
+
+void report_write_error(StatusScreen& s, const std::string& path) {
+  move_to(s, kMessageCol, kMessageRow);
+  console_printf(*s.console, "Can't write %s", path.c_str());
+  if (s.headless) tell_stderr("Can't write " + path);
+  end_with_box_standing(s);
+}

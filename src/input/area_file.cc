@@ -1,0 +1,84 @@
+#include "input/area_file.h"
+
+#include <cstring>
+#include <memory>
+
+#include "input/area_layout.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t kRecordsPerRead = 64;
+
+// A text field ends at its first NUL, or where its room ends.
+std::string text_field(const unsigned char* record, size_t offset,
+                       size_t room) {
+  const char* start = reinterpret_cast<const char*>(record + offset);
+  const void* nul = std::memchr(start, 0, room);
+  size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - start)
+                 : room;
+  return std::string(start, n);
+}
+
+}  // namespace
+
+std::string make_area_file_path(const std::string& bbs_directory) {
+  return bbs_directory + "\\mwork\\farea.dat";
+}
+
+AreaRecord decode_area_record(const unsigned char* bytes, size_t n) {
+  // A short final record's missing bytes read as zero.
+  unsigned char record[kAreaRecordSize] = {};
+  std::memcpy(record, bytes, n < kAreaRecordSize ? n : kAreaRecordSize);
+  AreaRecord r;
+  r.area_name = text_field(record, kAreaNameOffset, kAreaNameRoom);
+  r.area_directory = text_field(record, kAreaDirectoryOffset, kAreaDirectoryRoom);
+  r.file_list_path = text_field(record, kFileListPathOffset, kFileListPathRoom);
+  r.skip_flag = static_cast<uint16_t>(record[kSkipFlagOffset] |
+                                      record[kSkipFlagOffset + 1] << 8);
+  return r;
+}
+
+void append_area_records(AreaTable& table, const unsigned char* bytes,
+                         size_t n) {
+  for (size_t at = 0; at < n; at += kAreaRecordSize) {
+    size_t piece = n - at < kAreaRecordSize ? n - at : kAreaRecordSize;
+    table.records.push_back(decode_area_record(bytes + at, piece));
+  }
+}
+
+AreaTable load_area_table(DosPathCache& paths,
+                          const std::string& area_file_path) {
+  AreaTable table;
+  FileHandle file;
+  if (open_for_reading(map_dos_path(paths, area_file_path), file) != 0)
+    return table;
+  constexpr size_t kBlock = kRecordsPerRead * kAreaRecordSize;
+  auto block = std::make_unique<unsigned char[]>(kBlock);
+  for (;;) {
+    // Fill whole records: a read may stop short of one before the end.
+    size_t filled = 0;
+    bool at_end = false;
+    while (filled < kBlock) {
+      long got = read_some(file, block.get() + filled, kBlock - filled);
+      if (got < 0) {
+        // The records read whole before the error stand; a torn one does not.
+        append_area_records(table, block.get(),
+                            filled - filled % kAreaRecordSize);
+        return table;
+      }
+      if (got == 0) {
+        at_end = true;
+        break;
+      }
+      filled += static_cast<size_t>(got);
+    }
+    append_area_records(table, block.get(), filled);
+    if (at_end) return table;
+  }
+}
+
+void release_area_table(AreaTable& table) {
+  table.records.clear();
+  table.records.shrink_to_fit();
+}

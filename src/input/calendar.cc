@@ -1,0 +1,47 @@
+#include "input/calendar.h"
+
+#include "platform/clock.h"
+
+namespace {
+
+// Days before each month in a year of 365 days.
+constexpr int32_t kDaysBefore[12] = {0,   31,  59,  90,  120, 151,
+                                     181, 212, 243, 273, 304, 334};
+constexpr int32_t kDaysPerYear = 365;
+
+}  // namespace
+
+int32_t day_of_year(int month, int day) {
+  int32_t before = month >= 1 && month <= 12 ? kDaysBefore[month - 1] : 0;
+  return before + day;
+}
+
+RunDate make_run_date(int day, int month, int year_from_1900) {
+  RunDate d;
+  d.day = static_cast<int16_t>(day);
+  d.month = static_cast<int16_t>(month);
+  d.year = static_cast<int16_t>(year_from_1900);
+  d.doy = static_cast<int16_t>(day_of_year(month, day));
+  return d;
+}
+
+RunDate read_run_date() {
+  LocalDate now = local_date_now();
+  return make_run_date(now.day, now.month, now.year);
+}
+
+int32_t full_year_of_list_year(int list_year) {
+  if (list_year < 0 || list_year > 99) return -1;
+  return list_year < 69 ? 2000 + list_year : 1900 + list_year;
+}
+
+bool is_new_date(const RunDate& today, int16_t window_days, int month, int day,
+                 int list_year) {
+  // A ruler of dashes or a garbled date is no file.
+  if (month < 1 || month > 12) return false;
+  int32_t year = full_year_of_list_year(list_year);
+  if (year < 0) return false;
+  int32_t this_year = 1900 + today.year;
+  return year * kDaysPerYear + day_of_year(month, day) >=
+         this_year * kDaysPerYear + today.doy - window_days;
+}

@@ -1,0 +1,138 @@
+#include "listing/area_section.h"
+
+#include <cstring>
+
+#include "listing/file_list.h"
+#include "listing/listing_file.h"
+#include "listing/listing_writer.h"
+
+namespace {
+
+constexpr size_t kSizeStart = 13;
+constexpr size_t kSizeEnd = 24;  // one past the last size position
+constexpr size_t kRuleWidth = 79;
+constexpr char kBoxLine = '\xC4';
+constexpr char kShades[] = "\xB0\xB1\xB2";
+constexpr int kShadeRepeats = 16;
+
+void put_shade_line(ListingWriter& w, const char* tail) {
+  listing_put_repeated(w, ' ', 15);
+  for (int i = 0; i < kShadeRepeats; ++i) listing_put(w, kShades);
+  listing_put(w, tail);
+}
+
+void put_title(ListingWriter& w, const Lister& lister,
+               const std::string& area_name) {
+  listing_put_repeated(w, kBoxLine, kRuleWidth);
+  listing_put(w, "\n");
+  listing_put_repeated(w, ' ', 37);
+  listing_put(w, "AREA : ");
+  listing_put(w, lister.area_number_text);
+  listing_put(w, " \n");
+  listing_put_repeated(w, ' ', static_cast<size_t>(centring_spaces(area_name.size())));
+  listing_put(w, area_name);
+  listing_put(w, "\n\n\n");
+  listing_put(w, "   File           Size    Date               Description\n");
+  listing_put_repeated(w, '=', kRuleWidth);
+  listing_put(w, "\n\n");
+}
+
+void put_trailer(ListingWriter& w, const Lister& lister) {
+  listing_put(w, "\n\nTotal files in this area : ");
+  listing_put_number(w, lister.area_files);
+  listing_put(w, "\nTotal octets processed   : ");
+  listing_put_number(w, lister.area_bytes);
+  listing_put(w, "\n");
+  listing_put_repeated(w, '=', kRuleWidth);
+  listing_put(w, "\n \n\n");
+  put_shade_line(w, "\n\n");
+  listing_put_repeated(w, ' ', 15);
+  listing_put(w, "Listing created with  ");
+  listing_put(w, kProductName);
+  listing_put(w, " ");
+  listing_put(w, kMakersNotice);
+  listing_put(w, "\n\n");
+  listing_put_repeated(w, ' ', 26);
+  listing_put(w, "Current Date : ");
+  const RunDate& d = lister.run_date;
+  listing_put_number(w, d.month);
+  listing_put(w, "/");
+  listing_put_number(w, d.day);
+  listing_put(w, "/");
+  // Two digits: the year counted from 1900 would print 126 in 2026.
+  char year[3] = {static_cast<char>('0' + d.year % 100 / 10),
+                  static_cast<char>('0' + d.year % 10), 0};
+  listing_put(w, year);
+  listing_put(w, " \n\n");
+  put_shade_line(w, "\n\n\n");
+}
+
+// Copies the new entries with their continuation lines; the totals grow as
+// each new entry line goes by.
+void copy_new_entries(ListingWriter& w, Lister& lister, DosTextReader& reader) {
+  FileListLine line;
+  char last_written[kFileListReadLimit];
+  size_t last_length = 0;  // nothing written yet in this section
+  bool entry_is_new_flag = false;
+  while ((line.length = dos_text_read(reader, line.text, kFileListReadLimit))) {
+    bool count = false;
+    if (is_entry_line(line.text, line.length)) {
+      entry_is_new_flag =
+          entry_is_new(lister, line.text, line.length, lister.entry_date);
+      if (entry_is_new_flag) lister.area_has_new = count = true;
+    }
+    if (!entry_is_new_flag) continue;
+    if (line.length != last_length ||
+        std::memcmp(line.text, last_written, line.length) != 0) {
+      listing_put(w, std::string_view(line.text, line.length));
+      std::memcpy(last_written, line.text, line.length);
+      last_length = line.length;
+    }
+    if (count) {
+      lister.area_bytes += entry_size(line.text, line.length);
+      ++lister.area_files;
+    }
+  }
+}
+
+}  // namespace
+
+int64_t entry_size(const char* line, size_t n) {
+  int64_t size = 0;
+  size_t end = n < kSizeEnd ? n : kSizeEnd;
+  for (size_t i = kSizeStart; i < end; ++i)
+    if (line[i] >= '0' && line[i] <= '9') size = size * 10 + (line[i] - '0');
+  return size;
+}
+
+int centring_spaces(size_t length) {
+  return length >= 79 ? 0 : static_cast<int>((79 - length) / 2);
+}
+
+void write_pass(Lister& lister) {
+  lister.area_files = 0;
+  lister.area_bytes = 0;
+  if (!lister.area_has_new) return;
+  const AreaRecord& area = lister.areas.records[lister.current_area];
+  if (area.skip_flag != 0) return;
+  StatusScreen& screen = *lister.screen;
+  FileHandle list;
+  if (!open_file_list(lister, list)) {
+    report_missing_file_list(screen, 9, area.area_directory);
+    wipe_row(screen, 9, 65);
+    return;
+  }
+  ListingWriter writer;
+  if (int err = open_appending(lister.listing_path, writer.file))
+    report_open_error(screen, lister.listing_path, false, err);
+  lister.area_number_text = std::to_string(lister.current_area + 1) + " \n\n";
+  put_title(writer, lister, area.area_name);
+  DosTextReader reader;
+  dos_text_start(reader, list, lister.read_block.get(), kReadBlockSize);
+  copy_new_entries(writer, lister, reader);
+  put_trailer(writer, lister);
+  close_file(list);
+  lister.totals.byte_count += lister.area_bytes;
+  lister.totals.file_count += lister.area_files;
+  finish_or_report(lister, writer);
+}

@@ -1,0 +1,92 @@
+#include "listing/file_list.h"
+
+#include "listing/area_section.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t kDashA = 26;
+constexpr size_t kDashB = 29;
+constexpr size_t kDateStart = 24;
+constexpr size_t kDateLength = 8;
+
+// Skips runs of '-' and returns the next piece of the date text.
+size_t next_piece(const char* date, size_t n, size_t& at) {
+  while (at < n && date[at] == '-') ++at;
+  size_t start = at;
+  while (at < n && date[at] != '-') ++at;
+  return start;
+}
+
+}  // namespace
+
+bool is_entry_line(const char* line, size_t n) {
+  return n > kDashB && line[kDashA] == '-' && line[kDashB] == '-';
+}
+
+bool entry_is_new(const Lister& lister, const char* line, size_t n,
+                  EntryDate& date) {
+  const char* text = line + kDateStart;
+  size_t length = n > kDateStart ? n - kDateStart : 0;
+  if (length > kDateLength) length = kDateLength;
+  int16_t parts[3] = {0, 0, 0};
+  size_t at = 0;
+  for (int16_t& part : parts) {
+    size_t start = next_piece(text, length, at);
+    part = read_int16(text + start, at - start);
+  }
+  date.month = parts[0];
+  date.day = parts[1];
+  date.year = parts[2];
+  date.doy = day_of_year(date.month, date.day);
+  return is_new_date(lister.run_date, lister.config.window_days, date.month,
+                     date.day, date.year);
+}
+
+bool open_file_list(Lister& lister, FileHandle& file) {
+  const AreaRecord& area = lister.areas.records[lister.current_area];
+  return open_for_reading(map_dos_path(lister.paths, area.file_list_path),
+                          file) == 0;
+}
+
+void scan_pass(Lister& lister) {
+  lister.area_files = 0;
+  lister.area_bytes = 0;
+  int64_t lines = 0;
+  const AreaRecord& area = lister.areas.records[lister.current_area];
+  if (area.skip_flag != 0) return;
+  StatusScreen& screen = *lister.screen;
+  FileHandle list;
+  if (!open_file_list(lister, list)) {
+    report_missing_file_list(screen, 8, area.area_directory);
+    wipe_row(screen, 8, 65);
+    wipe_row(screen, 9, 26);
+    return;
+  }
+  {
+    // The listing must still be there to be appended to.
+    FileHandle listing;
+    if (int err = open_for_reading(lister.listing_path, listing))
+      report_open_error(screen, lister.listing_path, true, err);
+  }
+  show_reading(screen, area.file_list_path);
+  DosTextReader reader;
+  dos_text_start(reader, list, lister.read_block.get(), kReadBlockSize);
+  FileListLine line;
+  while ((line.length = dos_text_read(reader, line.text, kFileListReadLimit))) {
+    show_line_count(screen, ++lines);
+    // Once the area is known to have news, only the count still matters.
+    if (!lister.area_has_new && is_entry_line(line.text, line.length) &&
+        entry_is_new(lister, line.text, line.length, lister.entry_date))
+      lister.area_has_new = true;
+  }
+  wipe_row(screen, 8, 65);
+  wipe_row(screen, 9, 19);
+}
+
+void process_area(Lister& lister, Pass pass) {
+  if (pass == Pass::kScan)
+    scan_pass(lister);
+  else
+    write_pass(lister);
+}

@@ -1,0 +1,98 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+  if (this != &o) {
+    if (fd >= 0) ::close(fd);
+    fd = o.fd;
+    o.fd = -1;
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd >= 0) ::close(fd);
+}
+
+namespace {
+
+int open_with(const std::string& path, int flags, FileHandle& out) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  out = FileHandle(fd);
+  return 0;
+}
+
+}  // namespace
+
+int open_for_reading(const std::string& path, FileHandle& out) {
+  FileHandle f;
+  if (int err = open_with(path, O_RDONLY, f)) return err;
+  // Linux opens a directory and fails on the first read; DOS refuses it.
+  struct stat st;
+  if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  out = std::move(f);
+  return 0;
+}
+
+int open_creating(const std::string& path, FileHandle& out) {
+  return open_with(path, O_RDONLY | O_CREAT, out);
+}
+
+int open_truncating(const std::string& path, FileHandle& out) {
+  return open_with(path, O_WRONLY | O_CREAT | O_TRUNC, out);
+}
+
+int open_appending(const std::string& path, FileHandle& out) {
+  return open_with(path, O_WRONLY | O_CREAT | O_APPEND, out);
+}
+
+int close_file(FileHandle& f) {
+  if (f.fd < 0) return 0;
+  int fd = f.fd;
+  f.fd = -1;
+  // Not retried on EINTR: on Linux the descriptor is gone either way.
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+long read_some(const FileHandle& f, void* buf, size_t n) {
+  ssize_t got;
+  do {
+    got = ::read(f.fd, buf, n);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+int write_all(const FileHandle& f, const void* buf, size_t n) {
+  const char* p = static_cast<const char*>(buf);
+  while (n > 0) {
+    ssize_t put = ::write(f.fd, p, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += put;
+    n -= static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+void remove_file(const std::string& path) { ::unlink(path.c_str()); }
+
+std::string current_directory() {
+  std::vector<char> buf(4096);
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buf.resize(buf.size() * 2);
+  }
+  return std::string(buf.data());
+}
