@@ -128,8 +128,8 @@ const char* open_failure_reason(int err) {
   }
 }
 
-void report_open_error(StatusScreen& s, const std::string& path,
-                       bool with_reason, int err) {
+void show_open_error(StatusScreen& s, const std::string& path,
+                     bool with_reason, int err) {
   Console& c = *s.console;
   move_to(s, kMessageCol, kMessageRow);
   console_printf(c, "Can't open %s", path.c_str());
@@ -141,6 +141,11 @@ void report_open_error(StatusScreen& s, const std::string& path,
   if (s.headless)
     tell_stderr("Can't open " + path +
                 (reason != nullptr ? std::string(": ") + reason : ""));
+}
+
+void report_open_error(StatusScreen& s, const std::string& path,
+                       bool with_reason, int err) {
+  show_open_error(s, path, with_reason, err);
   end_with_box_standing(s);
 }
 

@@ -1,0 +1,94 @@
+#include "input/area_file.h"
+
+#include <gtest/gtest.h>
+
+#include "input/area_layout.h"
+#include "test_util.h"
+
+namespace {
+
+AreaTable load_bytes(const std::string& bytes) {
+  TempDir dir;
+  write_file(dir / "farea.dat", bytes);
+  DosPathCache cache;
+  return load_area_table(cache, dir / "farea.dat");
+}
+
+TEST(AreaFile, PathIsBuiltUnderTheBbsDirectory) {
+  EXPECT_EQ(make_area_file_path("C:\\BBS"), "C:\\BBS\\mwork\\farea.dat");
+  EXPECT_EQ(make_area_file_path(""), "\\mwork\\farea.dat");
+  EXPECT_EQ(make_area_file_path("C:\\BBS\\"), "C:\\BBS\\\\mwork\\farea.dat");
+}
+
+TEST(AreaFile, LoadsEveryRecordAndAShortFinalPiece) {
+  const std::string a = area_record("Utilities", "C:\\BBS\\UTILS",
+                                    "C:\\BBS\\UTILS\\FILES.BBS");
+  const std::string b = area_record("Games", "C:\\G", "C:\\G\\F.BBS", 1);
+  const struct {
+    const char* label;
+    std::string bytes;
+    size_t count;
+  } cases[] = {
+      {"empty file", "", 0},
+      {"one byte", "x", 1},
+      {"two records", a + b, 2},
+      {"two records and 40 bytes", a + b + a.substr(0, 40), 3},
+      {"thousands of records", [&] {
+         std::string s;
+         for (int i = 0; i < 3000; ++i) s += a;
+         return s;
+       }(), 3000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(load_bytes(c.bytes).records.size(), c.count) << c.label;
+  }
+}
+
+TEST(AreaFile, DecodesTheFourFieldsAtTheirOffsets) {
+  std::string a = area_record("Utilities", "C:\\BBS\\UTILS",
+                              "C:\\BBS\\UTILS\\FILES.BBS", 0x0102);
+  // Bytes a text reader would stop at, inside and between the fields.
+  a[0] = '\r';
+  a[1] = '\n';
+  a[2] = 26;
+  a[400] = 26;
+  std::string b = area_record("Games", "C:\\G", "C:\\G\\F.BBS");
+  AreaTable t = load_bytes(a + b + b.substr(0, 40));
+  ASSERT_EQ(t.records.size(), 3u);
+  EXPECT_EQ(t.records[0].area_name, "Utilities");
+  EXPECT_EQ(t.records[0].area_directory, "C:\\BBS\\UTILS");
+  EXPECT_EQ(t.records[0].file_list_path, "C:\\BBS\\UTILS\\FILES.BBS");
+  EXPECT_EQ(t.records[0].skip_flag, 0x0102);
+  EXPECT_EQ(t.records[1].area_name, "Games");
+  EXPECT_EQ(t.records[1].skip_flag, 0);
+  // The 40-byte piece holds the first 34 bytes of the name room.
+  EXPECT_EQ(t.records[2].area_name, "Games");
+  EXPECT_EQ(t.records[2].area_directory, "");
+  EXPECT_EQ(t.records[2].file_list_path, "");
+  EXPECT_EQ(t.records[2].skip_flag, 0);
+}
+
+TEST(AreaFile, TextFieldsWithoutNulEndWithTheirRoom) {
+  std::string r(kAreaRecordSize, 'x');
+  r[kSkipFlagOffset] = 0;
+  r[kSkipFlagOffset + 1] = 0;
+  AreaRecord got = decode_area_record(
+      reinterpret_cast<const unsigned char*>(r.data()), r.size());
+  EXPECT_EQ(got.area_name, std::string(kAreaNameRoom, 'x'));
+  EXPECT_EQ(got.area_directory, std::string(kAreaDirectoryRoom, 'x'));
+  EXPECT_EQ(got.file_list_path, std::string(kFileListPathRoom, 'x'));
+  // A short record cut inside a field: the field ends where the bytes do.
+  got = decode_area_record(reinterpret_cast<const unsigned char*>(r.data()),
+                           kAreaNameOffset + 5);
+  EXPECT_EQ(got.area_name, "xxxxx");
+  EXPECT_EQ(got.skip_flag, 0);
+}
+
+TEST(AreaFile, MissingFileOrDirectoryGivesAnEmptyTable) {
+  TempDir dir;
+  DosPathCache cache;
+  EXPECT_TRUE(load_area_table(cache, dir / "none.dat").records.empty());
+  EXPECT_TRUE(load_area_table(cache, dir.path).records.empty());
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/status_screen.h"
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "kova");
+  return parse_command_line(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, TakesOneOrTwoArguments) {
+  const struct {
+    std::vector<const char*> args;
+    CommandLineVerdict want;
+  } cases[] = {
+      {{}, CommandLineVerdict::kUsage},
+      {{"kova.cfg"}, CommandLineVerdict::kRun},
+      {{"kova.cfg", "/b"}, CommandLineVerdict::kRun},
+      {{"kova.cfg", "anything"}, CommandLineVerdict::kRun},
+      {{"a", "b", "c"}, CommandLineVerdict::kUsage},
+      {{""}, CommandLineVerdict::kRun},
+      {{"--help"}, CommandLineVerdict::kHelp},
+      {{"--version"}, CommandLineVerdict::kVersion},
+      {{"--help", "/b"}, CommandLineVerdict::kRun},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse(c.args).verdict, c.want) << c.args.size();
+  }
+  CommandLine one = parse({"my config.cfg"});
+  EXPECT_EQ(one.config_path, "my config.cfg");
+  EXPECT_EQ(one.output_switch, "");
+  CommandLine two = parse({"k.cfg", "/B"});
+  EXPECT_EQ(two.output_switch, "/B");
+}
+
+TEST(CommandLine, MoreThan32ArgumentsIsItsOwnError) {
+  std::vector<const char*> args(32, "x");
+  EXPECT_EQ(parse(args).verdict, CommandLineVerdict::kUsage);
+  args.push_back("x");
+  EXPECT_EQ(parse(args).verdict, CommandLineVerdict::kTooMany);
+  EXPECT_EQ(too_many_arguments_text(), "\r\nMax of 32 args allowed\r\n");
+}
+
+TEST(UsageScreen, IsByteForByteWithCrLfAndTheCp437Rule) {
+  std::string want = std::string("\r\nK.O.V.A ") + kMakersNotice + "\r\n" +
+                     "Velmor New Files lister\r\n"
+                     "Version - v1.4\r\n"
+                     "\r\n"
+                     "Error !!\r\n"
+                     "\r\n"
+                     "Usage : KOVA <cfg_file> {/b}\r\n"
+                     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n"
+                     "\r\n"
+                     "        Ex: KOVA c:\\velmor\\kova.cfg\r\n"
+                     "\r\n"
+                     "        /b is optional and to use only you want BIOS "
+                     "output.\r\n";
+  EXPECT_EQ(usage_text("v1.4", true), want);
+  std::string help = usage_text("v1.4", false);
+  EXPECT_EQ(help.find("Error !!"), std::string::npos);
+  EXPECT_EQ(help.substr(0, 40), want.substr(0, 40));
+  EXPECT_NE(help.find("man kova"), std::string::npos);
+  EXPECT_EQ(version_text("v1.4"), "K.O.V.A v1.4\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A BBS tree stored in other case than the records spell it:
+//   <root>/c/bbs/Files/UTILS/{FILES.bbs, Files.BBS, files.bbs}
+//   <root>/c/Caf\x82.txt           (0x82 is CP437 e-acute, 0x90 its capital)
+//   <root>/d/Data/Readme.TXT
+// Drives: C absolute, D absolute with a final '/', R relative ("c"),
+// E unset, F empty. The current directory is <root> during each test.
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root_ = (fs::temp_directory_path() /
+             ("kova_dos_path_" + std::to_string(rd()) + std::to_string(rd())))
+                .string();
+    fs::create_directories(root_ + "/c/bbs/Files/UTILS");
+    fs::create_directories(root_ + "/d/Data");
+    for (const char* name :
+         {"/c/bbs/Files/UTILS/FILES.bbs", "/c/bbs/Files/UTILS/Files.BBS",
+          "/c/bbs/Files/UTILS/files.bbs", "/c/Caf\x82.txt",
+          "/d/Data/Readme.TXT"})
+      std::ofstream(root_ + name) << "x";
+
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_);
+    setenv("KOVA_DRIVE_C", (root_ + "/c").c_str(), 1);
+    setenv("KOVA_DRIVE_D", (root_ + "/d/").c_str(), 1);
+    setenv("KOVA_DRIVE_R", "c", 1);
+    unsetenv("KOVA_DRIVE_E");
+    setenv("KOVA_DRIVE_F", "", 1);
+  }
+
+  void TearDown() override {
+    for (const char* v :
+         {"KOVA_DRIVE_C", "KOVA_DRIVE_D", "KOVA_DRIVE_R", "KOVA_DRIVE_F"})
+      unsetenv(v);
+    fs::current_path(old_cwd_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // The host root path in DOS spelling, e.g. "\tmp\kova_dos_path_123".
+  std::string root_as_dos() const {
+    std::string s = root_;
+    for (char& ch : s)
+      if (ch == '/') ch = '\\';
+    return s;
+  }
+
+  std::string root_;
+  fs::path old_cwd_;
+};
+
+TEST_F(DosPathTest, MapsDosPathsOntoHostNames) {
+  const std::string c = root_ + "/c";
+  const std::string utils = c + "/bbs/Files/UTILS";
+  struct Case {
+    const char* label;
+    std::string dos;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"upper-case drive, every component case-matched",
+       "C:\\BBS\\FILES\\UTILS\\FILES.BBS", utils + "/FILES.bbs"},
+      {"lower-case drive letter", "c:\\bbs\\files\\utils\\files.BBS",
+       utils + "/FILES.bbs"},
+      {"name as written wins over case twins",
+       "C:\\BBS\\FILES\\UTILS\\files.bbs", utils + "/files.bbs"},
+      {"other twin as written", "C:\\BBS\\FILES\\UTILS\\Files.BBS",
+       utils + "/Files.BBS"},
+      {"no exact name: first in byte order", "C:\\BBS\\FILES\\UTILS\\fILES.bBS",
+       utils + "/FILES.bbs"},
+      {"whole path as written", "C:\\bbs\\Files\\UTILS\\files.bbs",
+       utils + "/files.bbs"},
+      {"drive root with separator", "C:\\", c},
+      {"drive root without separator", "C:", c},
+      {"no separator after colon still means the root", "c:BBS\\FILES",
+       c + "/bbs/Files"},
+      {"drive-less absolute starts at drive C", "\\BBS\\FILES",
+       c + "/bbs/Files"},
+      {"drive-less absolute, forward slash", "/bbs", c + "/bbs"},
+      {"relative to the current directory", "C\\BBS\\FILES", "c/bbs/Files"},
+      {"relative single name", "D", "d"},
+      {"doubled and final separators skipped", "C:\\\\BBS\\\\\\FILES\\\\",
+       c + "/bbs/Files"},
+      {"forward slashes", "C:/bbs/FILES/utils/FILES.BBS", utils + "/FILES.bbs"},
+      {"mixed separators", "C:/BBS\\files/UTILS\\files.bbs",
+       utils + "/files.bbs"},
+      {"dot and dot-dot pass through", "C:\\BBS\\.\\FILES\\..\\FILES",
+       c + "/bbs/./Files/../Files"},
+      {"relative dot-dot", "..\\" + fs::path(root_).filename().string() + "\\C",
+       "../" + fs::path(root_).filename().string() + "/c"},
+      {"missing component and all after it stay as written",
+       "C:\\BBS\\NOPE\\..\\FILES", c + "/bbs/NOPE/../FILES"},
+      {"nothing matches below a file", "C:\\BBS\\FILES\\UTILS\\FILES.BBS\\X",
+       utils + "/FILES.bbs/X"},
+      {"missing last component stays as written",
+       "C:\\BBS\\FILES\\UTILS\\FILES.DAT", utils + "/FILES.DAT"},
+      {"drive value kept as configured, final slash included", "D:\\",
+       root_ + "/d/"},
+      {"drive value with final slash joins once", "d:\\DATA\\README.TXT",
+       root_ + "/d/Data/Readme.TXT"},
+      {"relative drive value stays relative", "R:\\BBS\\FILES", "c/bbs/Files"},
+      {"unset drive is the host root", "E:\\", "/"},
+      {"unset drive, path below the host root",
+       "E:" + root_as_dos() + "\\C\\BBS", c + "/bbs"},
+      {"empty drive value is the host root", "F:" + root_as_dos() + "\\D",
+       root_ + "/d"},
+      {"ASCII letters fold, high bytes compared exactly", "C:\\CAF\x82.TXT",
+       c + "/Caf\x82.txt"},
+      {"CP437 capital e-acute is not folded", "C:\\CAF\x90.TXT",
+       c + "/CAF\x90.TXT"},
+  };
+  // A run shares one cache over all its paths; what was listed for one
+  // path must not change the answer for the next.
+  DosPathCache shared;
+  for (const Case& t : cases) {
+    DosPathCache fresh;
+    EXPECT_EQ(map_dos_path(fresh, t.dos), t.host) << t.label;
+    EXPECT_EQ(map_dos_path(shared, t.dos), t.host) << t.label << " (shared)";
+  }
+}
+
+TEST_F(DosPathTest, DirectoryIsListedOnceAndAnsweredFromTheListing) {
+  const std::string utils = root_ + "/c/bbs/Files/UTILS";
+  DosPathCache cache;
+
+  // Exists as written: one stat, nothing listed.
+  EXPECT_EQ(map_dos_path(cache, "C:\\bbs\\Files\\UTILS\\Files.BBS"),
+            utils + "/Files.BBS");
+  EXPECT_TRUE(cache.listings.empty());
+
+  // c, c/bbs and UTILS are listed; Files holds UTILS as written.
+  EXPECT_EQ(map_dos_path(cache, "C:\\BBS\\FILES\\UTILS\\FILES.BBS"),
+            utils + "/FILES.bbs");
+  std::vector<std::string> listed;
+  for (const auto& [dir, names] : cache.listings) listed.push_back(dir);
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{root_ + "/c", root_ + "/c/bbs", utils}));
+
+  fs::rename(utils + "/FILES.bbs", utils + "/renamed");
+  fs::rename(utils + "/files.bbs", utils + "/FILES.BBS");
+
+  // Still the name that was read: the new FILES.BBS is not seen as written.
+  EXPECT_EQ(map_dos_path(cache, "C:\\BBS\\FILES\\UTILS\\FILES.BBS"),
+            utils + "/FILES.bbs");
+  // Unless the whole path exists as written: that one stat comes first.
+  EXPECT_EQ(map_dos_path(cache, "C:\\bbs\\Files\\UTILS\\FILES.BBS"),
+            utils + "/FILES.BBS");
+  // A name that appeared after the listing is not found case-blind either.
+  EXPECT_EQ(map_dos_path(cache, "C:\\BBS\\FILES\\UTILS\\RENAMED"),
+            utils + "/RENAMED");
+  EXPECT_EQ(cache.listings.size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The real binary on small boards built in a temporary directory, with no
+// terminal: standard output and error go to files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "console/status_screen.h"
+#include "test_util.h"
+
+namespace {
+
+const std::string kUsageWithError =
+    std::string("\r\nK.O.V.A ") + kMakersNotice +
+    "\r\nVelmor New Files lister\r\nVersion - v1.4\r\n\r\nError !!\r\n\r\n"
+    "Usage : KOVA <cfg_file> {/b}\r\n\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n\r\n"
+    "        Ex: KOVA c:\\velmor\\kova.cfg\r\n\r\n"
+    "        /b is optional and to use only you want BIOS output.\r\n";
+
+// A board: drive C at <dir>/c, the BBS at C:\BBS, the run in <dir>/out.
+struct Board {
+  TempDir dir;
+  std::string drive_c = dir / "c";
+  std::string out = dir / "out";
+  std::string farea;
+  int areas = 0;
+
+  Board() {
+    make_dirs(drive_c + "/Bbs/MWork");
+    make_dirs(out);
+    config("7\n", "");
+  }
+  void config(const std::string& window_line, const std::string& exclusions) {
+    write_file(dir / "kova.cfg", "C:\\BBS\r\nTest BBS\r\nx\r\n" +
+                                     crlf(window_line) + "x\r\n" +
+                                     crlf(exclusions));
+  }
+  // Area n's list is C:\BBS\AREAn\FILES.BBS in its record; host_list is
+  // where it lies under C:\Bbs, in any case, or empty for a missing list.
+  void area(const std::string& name, const std::string& host_list,
+            const std::string& list_bytes, uint16_t skip = 0) {
+    ++areas;
+    std::string dos = "C:\\BBS\\AREA" + std::to_string(areas) + "\\FILES.BBS";
+    if (!host_list.empty()) {
+      std::string path = drive_c + "/Bbs/" + host_list;
+      make_dirs(path.substr(0, path.rfind('/')));
+      write_file(path, list_bytes);
+    }
+    farea += area_record(name, "C:\\BBS\\AREA" + std::to_string(areas), dos,
+                         skip);
+    write_file(drive_c + "/Bbs/MWork/farea.dat", farea);
+  }
+  RunResult run(RunOptions o = {}) {
+    if (o.cwd.empty()) o.cwd = out;
+    o.env["KOVA_DRIVE_C"] = drive_c;
+    return run_kova({dir / "kova.cfg"}, o);
+  }
+  std::string listing() const { return read_file(out + "/kova.lst"); }
+};
+
+TEST(EndToEnd, BadCommandLinesPrintTheUsageScreen) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{}, 1, kUsageWithError},
+      {{"a.cfg", "/b", "extra"}, 1, kUsageWithError},
+      {std::vector<std::string>(33, "x"), 1, "\r\nMax of 32 args allowed\r\n"},
+      {{"--version"}, 0, "K.O.V.A v1.4\r\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run_kova(c.args, in_dir(dir.path));
+    EXPECT_EQ(r.status, c.status) << c.args.size();
+    EXPECT_EQ(r.out, c.out) << c.args.size();
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(file_exists(dir / "kova.lst"));
+  }
+  RunResult help = run_kova({"--help"}, in_dir(dir.path));
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.find("Error !!"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage : KOVA <cfg_file> {/b}\r\n"), std::string::npos);
+}
+
+TEST(EndToEnd, ConfigFileThatCannotBeOpenedEndsTheRun) {
+  TempDir dir;
+  make_dirs(dir / "cfgdir");
+  for (std::string path : {dir / "missing.cfg", dir / "cfgdir", std::string()}) {
+    RunResult r = run_kova({path}, in_dir(dir.path));
+    EXPECT_EQ(r.status, 1) << path;
+    EXPECT_EQ(r.out, "\r\n\r\nCan't open Config File :" + path + " !!\r\n\r\n");
+    EXPECT_FALSE(file_exists(dir / "kova.lst"));
+  }
+}
+
+TEST(EndToEnd, ListsTheNewEntriesOfEveryAreaByteForByte) {
+  Board b;
+  const std::string fresh = entry_line("NEW.ZIP", "2,048", list_date(1), "New\n");
+  const std::string cont = "                                 more\n";
+  const std::string today = entry_line("TODAY.ZIP", "10", list_date(0), "T\n");
+  const std::string stale = entry_line("OLD.ZIP", "99", list_date(8), "Old\n");
+  const std::string ancient =
+      entry_line("ANCIENT.ZIP", "5", list_date(8 * 365), "Years ago\n");
+  b.config("7\n", "4\n");
+  b.area("Utilities", "area1/Files.Bbs",
+         crlf("Utilities area\n" + fresh + cont + stale + "  old more\n" + today));
+  b.area("Old stuff", "AREA2/files.bbs", crlf(stale + ancient));
+  b.area("Skipped", "area3/FILES.BBS", crlf(fresh), 1);
+  b.area("Excluded", "area4/files.bbs", crlf(fresh));
+  b.area("Missing list", "", "");
+  b.area("Last line open", "Area6/files.bbs",
+         crlf(today) + "  no line end" + "\x1a" + crlf(fresh));
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kova: Can't open Files.lst in C:\\BBS\\AREA5\n");
+  EXPECT_EQ(b.listing(),
+            expected_header() +
+                expected_section(1, "Utilities", fresh + cont + today, 2, 2058) +
+                expected_section(6, "Last line open", today + "  no line end",
+                                 1, 10) +
+                expected_totals(3, 2068));
+}
+
+TEST(EndToEnd, MissingAreaFileGivesHeaderAndZeroTotals) {
+  Board b;
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(b.listing(), expected_header() + expected_totals(0, 0));
+}
+
+TEST(EndToEnd, OldListingIsReplacedNotAppendedTo) {
+  Board b;
+  write_file(b.out + "/kova.lst", "old listing contents\r\n");
+  ASSERT_EQ(b.run().status, 0);
+  EXPECT_EQ(b.listing(), expected_header() + expected_totals(0, 0));
+}
+
+TEST(EndToEnd, OddFileListsAreHandledAsTheyCome) {
+  Board b;
+  const std::string e = entry_line("E.ZIP", "1", list_date(0), "e\n");
+  make_dirs(b.drive_c + "/Bbs/dir_list/files.bbs");  // a directory
+  make_dirs(b.drive_c + "/dev");
+  ::symlink("/dev/null", (b.drive_c + "/dev/null").c_str());
+  b.farea = area_record("Directory", "C:\\BBS\\DIR", "C:\\BBS\\DIR_LIST\\FILES.BBS");
+  b.farea += area_record("Null", "C:\\NUL", "\\dev\\null");
+  write_file(b.drive_c + "/Bbs/MWork/farea.dat", b.farea);
+  b.areas = 2;
+  b.area("Binary", "Area3/files.bbs",
+         e + std::string("\0\x01\xff\xfe\n", 5) + std::string(5000, 'z'));
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "kova: Can't open Files.lst in C:\\BBS\\DIR\n");
+  // 5000 bytes come in 80-byte pieces; equal pieces in a row are the same
+  // line written again, so only the first and the short last one show.
+  std::string copied = e + std::string("\0\x01\xff\xfe\n", 5) +
+                       std::string(80, 'z') + std::string(40, 'z');
+  EXPECT_EQ(b.listing(), expected_header() +
+                             expected_section(3, "Binary", copied, 1, 1) +
+                             expected_totals(1, 1));
+}
+
+TEST(EndToEnd, ListingThatCannotBeCreatedIsReportedWithItsReason) {
+  Board b;
+  make_dirs(b.out + "/kova.lst");  // a directory in the listing's place
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "kova: Can't open " + b.out + "/kova.lst: Bad Write permission\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(EndToEnd, UnwritableDirectoryEndsWithStatusOne) {
+  Board b;
+  b.area("A", "area1/files.bbs", crlf(entry_line("A", "1", list_date(0), "a\n")));
+  RunOptions o;
+  if (::geteuid() == 0) o.uid = 65534;  // root could write anywhere
+  // The unprivileged user must reach the board but not write the output.
+  ::chmod(b.dir.path.c_str(), 0755);
+  ::chmod(b.out.c_str(), 0555);
+  RunResult r = b.run(o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "kova: Can't open " + b.out + "/kova.lst: Bad Write permission\n");
+  EXPECT_FALSE(file_exists(b.out + "/kova.lst"));
+}
+
+TEST(EndToEnd, WriteFailurePartWayIsNoSuccess) {
+  Board b;
+  std::string list;
+  for (int i = 0; i < 200; ++i)
+    list += entry_line("F" + std::to_string(i), "1", list_date(0), "x\n");
+  b.area("Big", "AREA1/Files.bbs", crlf(list));
+  RunOptions o;
+  o.file_size_limit = 4096;
+  RunResult r = b.run(o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kova: Can't write " + b.out + "/kova.lst\n");
+}
+
+TEST(EndToEnd, NoEscapeSequenceReachesRedirectedOutput) {
+  Board b;
+  b.area("Missing", "", "");
+  RunOptions o;
+  o.env["TERM"] = "xterm-256color";
+  RunResult r = b.run(o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(b.listing().find('\x1b'), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "console/status_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Screen {
+  std::unique_ptr<Console> console = std::make_unique<Console>();
+  StatusScreen status{console.get(), true};
+  Screen() { clear_screen(*console); }
+  std::string text(int row, int col, int n) const {
+    std::string s;
+    for (int k = col; k < col + n; ++k)
+      s += static_cast<char>(console->model.cells[row][k].ch);
+    return s;
+  }
+  uint8_t attr(int row, int col) const {
+    return console->model.cells[row][col].attr;
+  }
+};
+
+TEST(StatusScreen, OpensTheFilledFramedBox) {
+  Screen s;
+  open_status_screen(s.status, "");
+  const Cell* row1 = s.console->model.cells[1];
+  EXPECT_EQ(row1[1], (Cell{0xDA, 0x07}));
+  EXPECT_EQ(row1[40], (Cell{0xC4, 0x07}));
+  EXPECT_EQ(row1[79], (Cell{0xBF, 0x07}));
+  EXPECT_EQ(s.console->model.cells[6][1], (Cell{0xB3, 0x07}));
+  EXPECT_EQ(s.console->model.cells[6][2], (Cell{0xFF, 0x17}));
+  EXPECT_EQ(s.console->model.cells[10][78], (Cell{0xFF, 0x17}));
+  EXPECT_EQ(s.console->model.cells[11][1], (Cell{0xC0, 0x07}));
+  EXPECT_EQ(s.console->model.cells[11][79], (Cell{0xD9, 0x07}));
+  EXPECT_EQ(s.console->model.cells[12][1], (Cell{' ', 0x07}));
+  EXPECT_EQ(s.console->model.cells[0][0], (Cell{' ', 0x07}));
+  EXPECT_EQ(s.console->attr, 0x17);
+  EXPECT_TRUE(s.console->open);
+}
+
+TEST(StatusScreen, BiosSwitchIsSlashBInEitherCaseOnly) {
+  const struct {
+    const char* arg;
+    bool bios;
+  } cases[] = {{"/b", true},   {"/B", true},  {"", false},   {"/bios", false},
+               {"-b", false},  {"b", false},  {"/b ", false}, {" /b", false},
+               {"/bx", false}};
+  for (const auto& c : cases) {
+    Screen s;
+    open_status_screen(s.status, c.arg);
+    EXPECT_EQ(s.console->bios, c.bios) << "'" << c.arg << "'";
+  }
+}
+
+TEST(StatusScreen, BannerStandsAtItsCells) {
+  Screen s;
+  open_status_screen(s.status, "/b");
+  show_banner(s.status, "v1.4");
+  std::string product = std::string("K.O.V.A ") + kMakersNotice;
+  EXPECT_EQ(s.text(2, 26, static_cast<int>(product.size())), product);
+  EXPECT_EQ(s.text(3, 27, 24), "Velmor New Files listing");
+  EXPECT_EQ(s.text(2, 72, 4), "v1.4");
+  EXPECT_EQ(s.attr(2, 26), 0x17);
+  EXPECT_EQ(s.attr(2, 72), 0x17);
+  EXPECT_EQ(s.console->model.cells[2][25], (Cell{0xFF, 0x17}));
+  EXPECT_LT(26 + static_cast<int>(product.size()), 72);
+}
+
+TEST(StatusScreen, ProgressRowsAndTheirWipes) {
+  Screen s;
+  open_status_screen(s.status, "");
+  std::string path = "C:\\BBS\\" + std::string(70, 'P');  // past column 66
+  show_reading(s.status, path);
+  show_line_count(s.status, 1234567);
+  EXPECT_EQ(s.text(8, 2, 12), "Read C:\\BBS\\");
+  EXPECT_EQ(s.text(9, 2, 15), "Lines : 1234567");
+  // A text that reaches column 79 runs over the frame and on to row 9.
+  EXPECT_EQ(s.console->model.cells[8][79].ch, 'P');
+  wipe_row(s.status, 8, 65);
+  wipe_row(s.status, 9, 19);
+  EXPECT_EQ(s.text(8, 2, 65), std::string(65, ' '));
+  EXPECT_EQ(s.text(8, 67, 12), std::string(12, 'P'));  // the tail stays
+  EXPECT_EQ(s.text(9, 2, 19), std::string(19, ' '));
+  EXPECT_EQ(s.console->model.cells[9][21], (Cell{0xFF, 0x17}));
+  wipe_row(s.status, 9, 26);
+  EXPECT_EQ(s.text(9, 2, 26), std::string(26, ' '));
+  EXPECT_EQ(s.console->model.cells[9][28], (Cell{0xFF, 0x17}));
+}
+
+TEST(StatusScreen, LineCountMatchesPrintf) {
+  Screen s;
+  for (long n : {0L, 7L, 32767L, 32768L, 99999999999L, -5L}) {
+    show_line_count(s.status, n);
+    std::string want = "Lines : " + std::to_string(n);
+    EXPECT_EQ(s.text(9, 2, static_cast<int>(want.size())), want) << n;
+  }
+}
+
+TEST(StatusScreen, MissingFileListIsToldOnStderrWithoutAPause) {
+  Screen s;
+  open_status_screen(s.status, "");
+  testing::internal::CaptureStderr();
+  report_missing_file_list(s.status, 8, "C:\\BBS\\UTILS");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kova: Can't open Files.lst in C:\\BBS\\UTILS\n");
+  EXPECT_EQ(s.text(8, 2, 36), "Can't open Files.lst in C:\\BBS\\UTILS");
+}
+
+TEST(StatusScreen, ReasonTableCoversTheErrnoValues) {
+  const struct {
+    int err;
+    const char* want;
+  } cases[] = {
+      {EACCES, "Bad Write permission"}, {EPERM, "Bad Write permission"},
+      {EROFS, "Bad Write permission"},  {EISDIR, "Bad Write permission"},
+      {EEXIST, "File exists"},          {EMFILE, "No More Handle Available"},
+      {ENFILE, "No More Handle Available"}, {ENOENT, "Path Not found"},
+      {ENOTDIR, "Path Not found"},      {EIO, nullptr},
+      {ENOSPC, nullptr},                {0, nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* got = open_failure_reason(c.err);
+    if (c.want == nullptr)
+      EXPECT_EQ(got, nullptr) << c.err;
+    else
+      EXPECT_STREQ(got, c.want) << c.err;
+  }
+}
+
+TEST(StatusScreenDeathTest, OpenErrorReportEndsWithStatusOne) {
+  Screen s;
+  open_status_screen(s.status, "");
+  EXPECT_EXIT(report_open_error(s.status, "/srv/out/kova.lst", true, EACCES),
+              testing::ExitedWithCode(1),
+              "^kova: Can't open /srv/out/kova.lst: Bad Write permission\n$");
+  EXPECT_EXIT(report_open_error(s.status, "/srv/out/kova.lst", true, EIO),
+              testing::ExitedWithCode(1), "^kova: Can't open /srv/out/kova.lst\n$");
+  EXPECT_EXIT(report_open_error(s.status, "/x/kova.lst", false, ENOENT),
+              testing::ExitedWithCode(1), "^kova: Can't open /x/kova.lst\n$");
+  EXPECT_EXIT(report_write_error(s.status, "/x/kova.lst"),
+              testing::ExitedWithCode(1), "^kova: Can't write /x/kova.lst\n$");
+}
+
+TEST(StatusScreen, OpenErrorReportDrawsOnRowsEightAndNine) {
+  const struct {
+    bool with_reason;
+    int err;
+    std::string row9;
+  } cases[] = {
+      {true, ENOENT, "Path Not found"},
+      {true, EIO, std::string(14, '\xFF')},  // no reason: row 9 untouched
+      {false, EACCES, std::string(14, '\xFF')},
+  };
+  for (const auto& c : cases) {
+    Screen s;
+    open_status_screen(s.status, "");
+    testing::internal::CaptureStderr();
+    show_open_error(s.status, "/p/kova.lst", c.with_reason, c.err);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.text(8, 2, 22), "Can't open /p/kova.lst") << c.err;
+    EXPECT_EQ(s.text(9, 2, 14), c.row9) << c.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Helpers for tests: temporary directories, files, BBS fixtures, and running
+// the real binary.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct TempDir {
+  std::string path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string operator/(const std::string& name) const {
+    return path + "/" + name;
+  }
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+void make_dirs(const std::string& path);
+
+// One 1280-byte file-area record.
+std::string area_record(const std::string& name, const std::string& directory,
+                        const std::string& file_list_path,
+                        uint16_t skip_flag = 0);
+// MM-DD-YY of the local date `days_ago` days before today.
+std::string list_date(int days_ago);
+// An entry line in the usual columns: name 0-12, size 13-23, date 24-31.
+std::string entry_line(const std::string& name, const std::string& size,
+                       const std::string& date, const std::string& text);
+// Today as the listing's trailer writes it: M/D/YY.
+std::string today_as_written();
+
+struct RunResult {
+  int status = -1;       // exit status, or -1 when ended by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::string cwd;
+  std::map<std::string, std::string> env;  // added to a clean environment
+  long file_size_limit = -1;               // RLIMIT_FSIZE in bytes
+  int uid = -1;                            // run as this user (root only)
+  int fd_limit = -1;                       // RLIMIT_NOFILE
+};
+
+inline RunOptions in_dir(const std::string& cwd) {
+  RunOptions o;
+  o.cwd = cwd;
+  return o;
+}
+
+RunResult run_kova(const std::vector<std::string>& args,
+                   const RunOptions& options);
+
+// The header the listing starts with, CR LF line ends.
+std::string expected_header();
+std::string expected_totals(long files, long bytes);
+// A whole area section as the writing pass produces it.
+std::string expected_section(int area_number, const std::string& area_name,
+                             const std::string& copied_lines, long files,
+                             long bytes);
+// LF to CR LF.
+std::string crlf(const std::string& text);
