@@ -20,6 +20,7 @@ void present(Console& c) {
 }
 
 void changed(Console& c) {
+  ++c.generation;
   if (c.terminal == nullptr) return;
   // With BIOS writing every operation reaches the terminal at once, the
   // cursor with it; the terminal itself still spaces its frames out.
@@ -71,7 +72,18 @@ void console_move(Console& c, int row, int col) {
 void console_set_attr(Console& c, uint8_t attr) { c.attr = attr; }
 
 void console_write(Console& c, const char* text, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  if (c.row >= 0 && c.row < kScreenRows && c.col >= 0 && c.col < kScreenCols) {
+    // The run that stays on the cursor's row, stored straight into it: the
+    // progress rows are written after every line of every list.
+    size_t room = static_cast<size_t>(kScreenCols - c.col);
+    size_t fast = n < room ? n : room;
+    Cell* cell = &c.model.cells[c.row][c.col];
+    for (; i < fast && text[i] != '\n'; ++i)
+      cell[i] = Cell{static_cast<uint8_t>(text[i]), c.attr};
+    c.col += static_cast<int>(i);
+  }
+  for (; i < n; ++i) {
     char ch = text[i];
     if (ch == '\n') {
       next_row(c);
@@ -138,6 +150,7 @@ void clear_screen(Console& c) {
     for (auto& cell : row) cell = Cell{' ', 0x07};
   c.row = 0;
   c.col = 0;
+  ++c.generation;
   if (c.terminal != nullptr) terminal_clear(*c.terminal, c.model);
 }
 

@@ -18,6 +18,7 @@ struct Console {
   bool bios = false;
   Terminal* terminal = nullptr;  // null: nothing is shown
   unsigned changes = 0;          // since the terminal was last offered a frame
+  uint64_t generation = 0;       // grows whenever a cell may have changed
 };
 
 void console_open(Console& c);

@@ -1,6 +1,7 @@
 #include "console/status_screen.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -82,21 +83,28 @@ void show_reading(StatusScreen& s, const std::string& file_list_path) {
 }
 
 void show_line_count(StatusScreen& s, int64_t lines) {
-  // After every line of every list: formatted by hand, not by printf.
-  char text[32] = "Lines : ";
-  char digits[24];
-  int n = 0;
-  uint64_t v = lines < 0 ? 0 - static_cast<uint64_t>(lines)
-                         : static_cast<uint64_t>(lines);
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  size_t len = 8;
-  if (lines < 0) text[len++] = '-';
-  while (n > 0) text[len++] = digits[--n];
-  move_to(s, kMessageCol, kDetailRow);
-  console_write(*s.console, text, len);
+  // After every line of every list: while nothing else has written since
+  // the last count, the next count only redraws the digits that change.
+  Console& c = *s.console;
+  size_t first = 0;
+  if (c.generation == s.count_generation && lines > 0 &&
+      lines == s.count_value + 1) {
+    size_t i = s.count_length;
+    while (i > 8 && s.count_text[i - 1] == '9') s.count_text[--i] = '0';
+    if (i > 8) {
+      ++s.count_text[i - 1];
+      first = i - 1;
+    }
+  }
+  if (first == 0) {
+    int n = std::snprintf(s.count_text, sizeof s.count_text, "Lines : %lld",
+                          static_cast<long long>(lines));
+    s.count_length = static_cast<size_t>(n);
+  }
+  move_to(s, kMessageCol + static_cast<int>(first), kDetailRow);
+  console_write(c, s.count_text + first, s.count_length - first);
+  s.count_value = lines;
+  s.count_generation = c.generation;
 }
 
 void report_missing_file_list(StatusScreen& s, int row,

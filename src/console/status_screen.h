@@ -16,6 +16,12 @@ inline constexpr const char kProductName[] = "K.O.V.A";
 struct StatusScreen {
   Console* console = nullptr;
   bool headless = true;  // no terminal shows the box
+  // The line count as last written, and the console's generation just
+  // after: while nothing else has written, only changed digits are redrawn.
+  char count_text[32] = {};
+  size_t count_length = 0;
+  int64_t count_value = 0;
+  uint64_t count_generation = ~uint64_t{0};
 };
 
 void open_status_screen(StatusScreen& s, const std::string& output_switch);

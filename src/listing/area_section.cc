@@ -69,12 +69,13 @@ void put_trailer(ListingWriter& w, const Lister& lister) {
 
 // Copies the new entries with their continuation lines; the totals grow as
 // each new entry line goes by.
-void copy_new_entries(ListingWriter& w, Lister& lister, DosTextReader& reader) {
+void copy_new_entries(ListingWriter& w, Lister& lister,
+                      FileListReader& reader) {
   FileListLine line;
   char last_written[kFileListReadLimit];
   size_t last_length = 0;  // nothing written yet in this section
   bool entry_is_new_flag = false;
-  while ((line.length = dos_text_read(reader, line.text, kFileListReadLimit))) {
+  while (next_file_list_line(reader, line)) {
     bool count = false;
     if (is_entry_line(line.text, line.length)) {
       entry_is_new_flag =
@@ -127,8 +128,8 @@ void write_pass(Lister& lister) {
     report_open_error(screen, lister.listing_path, false, err);
   lister.area_number_text = std::to_string(lister.current_area + 1) + " \n\n";
   put_title(writer, lister, area.area_name);
-  DosTextReader reader;
-  dos_text_start(reader, list, lister.read_block.get(), kReadBlockSize);
+  FileListReader reader;
+  start_file_list(reader, list, lister);
   copy_new_entries(writer, lister, reader);
   put_trailer(writer, lister);
   close_file(list);

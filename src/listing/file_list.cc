@@ -18,6 +18,14 @@ size_t next_piece(const char* date, size_t n, size_t& at) {
   return start;
 }
 
+bool is_digit_pair(const char* p) {
+  return p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9';
+}
+
+int16_t digit_pair(const char* p) {
+  return static_cast<int16_t>((p[0] - '0') * 10 + (p[1] - '0'));
+}
+
 }  // namespace
 
 bool is_entry_line(const char* line, size_t n) {
@@ -30,10 +38,18 @@ bool entry_is_new(const Lister& lister, const char* line, size_t n,
   size_t length = n > kDateStart ? n - kDateStart : 0;
   if (length > kDateLength) length = kDateLength;
   int16_t parts[3] = {0, 0, 0};
-  size_t at = 0;
-  for (int16_t& part : parts) {
-    size_t start = next_piece(text, length, at);
-    part = read_int16(text + start, at - start);
+  if (length == kDateLength && is_digit_pair(text) && is_digit_pair(text + 3) &&
+      is_digit_pair(text + 6)) {
+    // MM-DD-YY as almost every entry writes it; the dashes are known.
+    parts[0] = digit_pair(text);
+    parts[1] = digit_pair(text + 3);
+    parts[2] = digit_pair(text + 6);
+  } else {
+    size_t at = 0;
+    for (int16_t& part : parts) {
+      size_t start = next_piece(text, length, at);
+      part = read_int16(text + start, at - start);
+    }
   }
   date.month = parts[0];
   date.day = parts[1];
@@ -47,6 +63,17 @@ bool open_file_list(Lister& lister, FileHandle& file) {
   const AreaRecord& area = lister.areas.records[lister.current_area];
   return open_for_reading(map_dos_path(lister.paths, area.file_list_path),
                           file) == 0;
+}
+
+void start_file_list(FileListReader& r, const FileHandle& list,
+                     Lister& lister) {
+  dos_text_start(r.text, list, lister.read_block.get(), kReadBlockSize);
+}
+
+bool next_file_list_line(FileListReader& r, FileListLine& line) {
+  line.text =
+      dos_text_line(r.text, r.scratch, kFileListReadLimit, line.length);
+  return line.length > 0;
 }
 
 void scan_pass(Lister& lister) {
@@ -70,10 +97,10 @@ void scan_pass(Lister& lister) {
       report_open_error(screen, lister.listing_path, true, err);
   }
   show_reading(screen, area.file_list_path);
-  DosTextReader reader;
-  dos_text_start(reader, list, lister.read_block.get(), kReadBlockSize);
+  FileListReader reader;
+  start_file_list(reader, list, lister);
   FileListLine line;
-  while ((line.length = dos_text_read(reader, line.text, kFileListReadLimit))) {
+  while (next_file_list_line(reader, line)) {
     show_line_count(screen, ++lines);
     // Once the area is known to have news, only the count still matters.
     if (!lister.area_has_new && is_entry_line(line.text, line.length) &&

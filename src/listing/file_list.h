@@ -10,10 +10,22 @@
 // A file-list read is at most 80 characters, its LF kept.
 constexpr size_t kFileListReadLimit = 80;
 
+// One read of a file list: its bytes stand in the reader's block or scratch
+// until the next read.
 struct FileListLine {
-  char text[kFileListReadLimit];
+  const char* text = nullptr;
   size_t length = 0;
 };
+
+// The line reader both passes use, over the run's one block buffer.
+struct FileListReader {
+  DosTextReader text;
+  char scratch[kFileListReadLimit];
+};
+
+void start_file_list(FileListReader& r, const FileHandle& list, Lister& lister);
+// False at the end of the list (end of file, Ctrl-Z or a read error).
+bool next_file_list_line(FileListReader& r, FileListLine& line);
 
 // At least 30 characters, '-' at positions 26 and 29.
 bool is_entry_line(const char* line, size_t n);

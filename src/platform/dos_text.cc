@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char kCR = 13;
@@ -15,10 +19,26 @@ constexpr uint64_t kHighs = 0x8080808080808080ull;
 // Non-zero when some byte of v is zero (and exact about whether one is).
 inline uint64_t zero_byte_mask(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
 
-// Index of the first CR, LF or Ctrl-Z in p[0, n), or n. Eight bytes a step:
-// text lines are long runs of ordinary bytes.
+// Index of the first CR, LF or Ctrl-Z in p[0, n), or n. Sixteen or eight
+// bytes a step: text lines are long runs of ordinary bytes.
 size_t find_special(const char* p, size_t n) {
   size_t i = 0;
+#if defined(__SSE2__)
+  // One test a block for "some byte below 32", then the exact test on it:
+  // tabs and other control bytes are rare in these files.
+  const __m128i below_32 = _mm_set1_epi8(31);
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_min_epu8(v, below_32), v)));
+    while (bits != 0) {
+      size_t at = i + static_cast<size_t>(__builtin_ctz(bits));
+      char c = p[at];
+      if (c == kLF || c == kCR || c == kCtrlZ) return at;
+      bits &= bits - 1;
+    }
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
@@ -33,24 +53,7 @@ size_t find_special(const char* p, size_t n) {
   return n;
 }
 
-bool is_c_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
 }  // namespace
-
-int16_t read_int16(const char* text, size_t n) {
-  size_t i = 0;
-  while (i < n && is_c_space(text[i])) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  uint16_t value = 0;  // wraps as 16-bit arithmetic does
-  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
-  if (negative) value = static_cast<uint16_t>(0u - value);
-  return static_cast<int16_t>(value);
-}
 
 void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
                     size_t capacity) {
@@ -90,7 +93,16 @@ size_t dos_text_read(DosTextReader& r, char* out, size_t limit) {
     if (run == room) continue;
     char c = p[run];
     ++r.pos;
-    if (c == kCR) continue;  // dropped, and not counted against the limit
+    if (c == kCR) {
+      // Dropped, and not counted against the limit. CR LF is the usual line
+      // end: take its LF at once rather than go round again.
+      if (r.pos < r.end && p[run + 1] == kLF) {
+        ++r.pos;
+        out[n++] = kLF;
+        break;
+      }
+      continue;
+    }
     if (c == kCtrlZ) {
       r.ended = true;
       r.pos = r.end;
@@ -100,4 +112,34 @@ size_t dos_text_read(DosTextReader& r, char* out, size_t limit) {
     break;
   }
   return n;
+}
+
+const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
+                          size_t& n) {
+  // Most reads lie whole in the block: hand them out where they stand, a
+  // CR LF end turned into the LF in place.
+  const char* p = r.buf + r.pos;
+  size_t avail = r.end - r.pos;
+  size_t room = avail < limit ? avail : limit;
+  size_t run = find_special(p, room);
+  if (run < room) {
+    char c = p[run];
+    if (c == kLF) {
+      r.pos += run + 1;
+      n = run + 1;
+      return p;
+    }
+    if (c == kCR && run + 1 < avail && p[run + 1] == kLF) {
+      r.buf[r.pos + run] = kLF;
+      r.pos += run + 2;
+      n = run + 1;
+      return p;
+    }
+  } else if (room == limit) {
+    r.pos += limit;
+    n = limit;
+    return p;
+  }
+  n = dos_text_read(r, scratch, limit);
+  return scratch;
 }

@@ -25,8 +25,28 @@ void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
 // and returns its length; 0 when the file has ended. `out` must hold `limit`
 // bytes; no terminating zero is written.
 size_t dos_text_read(DosTextReader& r, char* out, size_t limit);
+// The same read without the copy where it can: returns where the read's n
+// bytes stand, in the block (valid until the next read) or in `scratch`,
+// which must hold `limit` bytes. n is 0 when the file has ended.
+const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
+                          size_t& n);
 
 // A decimal number as a C string-to-integer conversion reads it: leading
 // white space, an optional sign, digits to the first non-digit (none: 0),
-// in 16-bit signed arithmetic.
-int16_t read_int16(const char* text, size_t n);
+// in 16-bit signed arithmetic. Inline: it runs for every file-list entry.
+inline int16_t read_int16(const char* text, size_t n) {
+  auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+           c == '\r';
+  };
+  size_t i = 0;
+  while (i < n && is_space(text[i])) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint16_t value = 0;  // wraps as 16-bit arithmetic does
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = static_cast<uint16_t>(value * 10u +
+                                  static_cast<unsigned>(text[i] - '0'));
+  if (negative) value = static_cast<uint16_t>(0u - value);
+  return static_cast<int16_t>(value);
+}

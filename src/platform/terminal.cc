@@ -1,0 +1,430 @@
+// The terminal through terminfo. A shadow grid holds what the terminal shows;
+// a frame sends only the cells that differ from it, every byte gathered in
+// one buffer and written at once. Rows and columns count from 0 at the
+// top-left corner, as in the screen model; nothing outside the terminal's
+// own size is ever written.
+#include "platform/terminal.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+
+// Last: it defines a macro for every capability's long name.
+#include <term.h>
+
+namespace {
+
+enum Cap {
+  kCup,
+  kClear,
+  kSgr0,
+  kBold,
+  kBlink,
+  kSetaf,
+  kSetab,
+  kSetf,
+  kSetb,
+  kCivis,
+  kCnorm,
+  kInd,
+  kCapCount
+};
+
+struct CapName {
+  Cap cap;
+  const char* name;
+};
+
+constexpr CapName kCapNames[] = {
+    {kCup, "cup"},     {kClear, "clear"}, {kSgr0, "sgr0"},   {kBold, "bold"},
+    {kBlink, "blink"}, {kSetaf, "setaf"}, {kSetab, "setab"}, {kSetf, "setf"},
+    {kSetb, "setb"},   {kCivis, "civis"}, {kCnorm, "cnorm"}, {kInd, "ind"},
+};
+static_assert(std::size(kCapNames) == kCapCount);
+
+// setaf and setab count colours in ANSI order (red before blue); the DOS
+// order of an attribute is blue, green, cyan, red, magenta, brown, grey.
+// setf and setb already count in the DOS order.
+constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int64_t kFrameMilliseconds = 33;
+constexpr int kDefaultExitRow = 12;  // the row below the status box
+
+}  // namespace
+
+struct TerminalState {
+  std::string caps[kCapCount];  // empty when the terminal lacks one
+  int height = 24;
+  int width = 80;
+  bool colour = false;
+  bool ansi_colour = false;     // setaf/setab, else setf/setb
+  bool corner_scrolls = false;  // writing the bottom-right cell scrolls
+  const char* glyph[256] = {};
+  uint8_t glyph_length[256] = {};
+
+  ScreenModel shown;
+  bool shown_known = false;  // false: the next frame sends every cell
+  int cursor_row = -1;       // -1: not known
+  int cursor_col = -1;
+  int attr = -1;          // last sent; -1: the terminal's default
+  int cursor_shown = -1;  // -1: not known
+  std::string out;
+  int64_t last_frame = -1000;
+  int exit_row = kDefaultExitRow;
+};
+
+namespace {
+
+TerminalState g_state;
+
+// What the exit and signal handlers write. Two copies, so that a signal
+// during terminal_set_exit_row finds a whole one.
+constexpr size_t kExitRoom = 512;
+char g_exit_bytes[2][kExitRoom];
+volatile sig_atomic_t g_exit_length[2] = {0, 0};
+volatile sig_atomic_t g_exit_current = 0;
+// Set once anything reaches the terminal, cleared when it is left sane:
+// nothing is sent to a terminal that was never drawn on.
+volatile sig_atomic_t g_drawn = 0;
+
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Async-signal-safe.
+void write_all(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t put = ::write(STDOUT_FILENO, p, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += put;
+    n -= static_cast<size_t>(put);
+  }
+}
+
+void leave_sane() {
+  if (g_drawn == 0) return;
+  int k = g_exit_current;
+  write_all(g_exit_bytes[k], static_cast<size_t>(g_exit_length[k]));
+  g_drawn = 0;
+}
+
+void restore_at_exit() { leave_sane(); }
+
+void restore_on_signal(int sig) {
+  int saved = errno;
+  leave_sane();
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  // Blocked until the handler returns, then the default action ends us.
+  ::raise(sig);
+  errno = saved;
+}
+
+void block_caught(sigset_t& set) {
+  sigemptyset(&set);
+  for (int sig : kCaughtSignals) sigaddset(&set, sig);
+}
+
+void install_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(restore_at_exit);
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = restore_on_signal;
+  block_caught(sa.sa_mask);
+  for (int sig : kCaughtSignals) {
+    struct sigaction old;
+    // A signal ignored on the way in (nohup) stays ignored.
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+      continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+// tputs hands out one byte at a time with no context of its own.
+std::string* g_sink = nullptr;
+
+int put_byte(int c) {
+  g_sink->push_back(static_cast<char>(c));
+  return c;
+}
+
+void put_cap(std::string& out, const char* cap, int affected = 1) {
+  if (cap == nullptr || *cap == '\0') return;
+  g_sink = &out;
+  ::tputs(cap, affected, put_byte);
+}
+
+void put_cap(std::string& out, const std::string& cap, int affected = 1) {
+  put_cap(out, cap.c_str(), affected);
+}
+
+// Padding ("$<5>") is for real serial terminals; tputs would send it as
+// runs of NUL bytes to every emulator that keeps the entry.
+std::string load_cap(const char* name) {
+  const char* s = ::tigetstr(name);
+  // Absent or cancelled; reads as nothing to send.
+  if (s == nullptr || s == reinterpret_cast<char*>(static_cast<intptr_t>(-1)))
+    return "";
+  std::string cap;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    cap.push_back(*p);
+  }
+  return cap;
+}
+
+bool has(const TerminalState& s, Cap cap) { return !s.caps[cap].empty(); }
+
+void read_size(TerminalState& s) {
+  struct winsize ws;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 &&
+      ws.ws_col > 0) {
+    s.height = ws.ws_row;
+    s.width = ws.ws_col;
+    return;
+  }
+  int h = ::tigetnum("lines");
+  int w = ::tigetnum("cols");
+  if (h > 0) s.height = h;
+  if (w > 0) s.width = w;
+}
+
+bool no_color() {
+  const char* v = std::getenv("NO_COLOR");
+  return v != nullptr && *v != '\0';
+}
+
+int shown_rows(const TerminalState& s) {
+  return std::min(s.height, kScreenRows);
+}
+int shown_cols(const TerminalState& s) {
+  return std::min(s.width, kScreenCols);
+}
+
+// The cursor to column 0 of `row`. A row below a short terminal's last one
+// becomes a fresh line under the clipped picture, so that what the shell
+// writes next does not land on it.
+void put_below(const TerminalState& s, std::string& out, int row) {
+  if (row < 0) return;
+  put_cap(out, ::tiparm(s.caps[kCup].c_str(), std::min(row, s.height - 1), 0));
+  if (row >= s.height) put_cap(out, s.caps[kInd]);
+}
+
+void make_exit_bytes(TerminalState& s) {
+  std::string bytes;
+  put_cap(bytes, s.caps[kSgr0]);
+  put_cap(bytes, s.caps[kCnorm]);
+  put_below(s, bytes, s.exit_row);
+  if (bytes.size() > kExitRoom) bytes.clear();
+  int next = 1 - g_exit_current;
+  std::memcpy(g_exit_bytes[next], bytes.data(), bytes.size());
+  g_exit_length[next] = static_cast<sig_atomic_t>(bytes.size());
+  g_exit_current = next;
+}
+
+// `sane`: what goes out leaves the terminal as the exit handlers would.
+void flush(TerminalState& s, bool sane) {
+  if (s.out.empty()) return;
+  // A signal in the middle would cut an escape sequence in two.
+  sigset_t caught, old;
+  block_caught(caught);
+  ::sigprocmask(SIG_BLOCK, &caught, &old);
+  write_all(s.out.data(), s.out.size());
+  g_drawn = sane ? 0 : 1;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  s.out.clear();
+}
+
+// Milliseconds. The coarse clock is the cheapest to read, and its few
+// milliseconds of grain are nothing at 30 frames a second.
+int64_t frame_clock() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  struct timespec ts;
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0)
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+#endif
+  return monotonic_milliseconds();
+}
+
+void move_cursor(TerminalState& s, int row, int col) {
+  if (s.cursor_row == row && s.cursor_col == col) return;
+  put_cap(s.out, ::tiparm(s.caps[kCup].c_str(), row, col));
+  s.cursor_row = row;
+  s.cursor_col = col;
+}
+
+void show_cursor(TerminalState& s, bool on) {
+  if (s.cursor_shown == static_cast<int>(on)) return;
+  put_cap(s.out, s.caps[on ? kCnorm : kCivis]);
+  s.cursor_shown = on;
+}
+
+void put_colour(TerminalState& s, bool background, int dos) {
+  if (s.ansi_colour)
+    put_cap(s.out, ::tiparm(s.caps[background ? kSetab : kSetaf].c_str(),
+                            kAnsiOfDos[dos]));
+  else
+    put_cap(s.out, ::tiparm(s.caps[background ? kSetb : kSetf].c_str(), dos));
+}
+
+// Bright foreground is bold, on every terminal alike.
+void set_attr(TerminalState& s, uint8_t attr) {
+  if (s.attr == attr) return;
+  int was = s.attr;
+  // Bold and blink go off only with everything else.
+  if (was < 0 || ((was ^ attr) & 0x88) != 0) {
+    put_cap(s.out, s.caps[kSgr0]);
+    if ((attr & 0x08) != 0) put_cap(s.out, s.caps[kBold]);
+    if ((attr & 0x80) != 0) put_cap(s.out, s.caps[kBlink]);
+    was = -1;
+  }
+  if (s.colour) {
+    if (was < 0 || ((was ^ attr) & 0x07) != 0) put_colour(s, false, attr & 7);
+    if (was < 0 || ((was ^ attr) & 0x70) != 0)
+      put_colour(s, true, (attr >> 4) & 7);
+  }
+  s.attr = attr;
+}
+
+void put_cell(TerminalState& s, int row, int col, Cell cell) {
+  move_cursor(s, row, col);
+  set_attr(s, cell.attr);
+  s.out.append(s.glyph[cell.ch], s.glyph_length[cell.ch]);
+  // In the last column the cursor waits to wrap; where it is depends on
+  // the terminal.
+  if (++s.cursor_col >= s.width) s.cursor_row = s.cursor_col = -1;
+}
+
+}  // namespace
+
+void terminal_setup(Terminal& t) {
+  t.usable = false;
+  t.state = nullptr;
+  if (::isatty(STDOUT_FILENO) != 1) return;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
+    return;
+  int err = 0;
+  if (::setupterm(nullptr, STDOUT_FILENO, &err) != 0 || err != 1) return;
+
+  TerminalState& s = g_state;
+  s = TerminalState{};
+  for (const CapName& c : kCapNames) s.caps[c.cap] = load_cap(c.name);
+  if (!has(s, kCup)) return;
+  read_size(s);
+
+  s.ansi_colour = has(s, kSetaf) && has(s, kSetab);
+  s.colour = !no_color() && ::tigetnum("colors") >= 8 &&
+             (s.ansi_colour || (has(s, kSetf) && has(s, kSetb)));
+  s.corner_scrolls = ::tigetflag("am") > 0 && ::tigetflag("xenl") <= 0;
+
+  bool utf8 = locale_is_utf8();
+  for (int b = 0; b < 256; ++b) {
+    uint8_t byte = static_cast<uint8_t>(b);
+    s.glyph[b] = utf8 ? cp437_to_utf8(byte) : cp437_to_ascii(byte);
+    s.glyph_length[b] = static_cast<uint8_t>(std::strlen(s.glyph[b]));
+  }
+  s.out.reserve(16384);
+
+  make_exit_bytes(s);
+  install_handlers();
+  t.state = &s;
+  t.usable = true;
+}
+
+void terminal_clear(Terminal& t, const ScreenModel& blank) {
+  if (!t.usable) return;
+  TerminalState& s = *t.state;
+  // Cleared cells take the current colours: make them the default ones.
+  put_cap(s.out, s.caps[kSgr0]);
+  s.attr = -1;
+  if (has(s, kClear)) {
+    put_cap(s.out, s.caps[kClear], s.height);
+    s.shown = blank;
+    s.shown_known = true;
+    s.cursor_row = 0;
+    s.cursor_col = 0;
+  } else {
+    // The next frame then writes every cell, the blank ones too.
+    s.shown_known = false;
+  }
+  flush(s, false);
+}
+
+void terminal_present(Terminal& t, const ScreenModel& model,
+                      bool cursor_follows, int cursor_row, int cursor_col) {
+  if (!t.usable) return;
+  TerminalState& s = *t.state;
+  if (!cursor_follows) show_cursor(s, false);
+  int rows = shown_rows(s);
+  int cols = shown_cols(s);
+  size_t row_bytes = static_cast<size_t>(cols) * sizeof(Cell);
+  for (int r = 0; r < rows; ++r) {
+    const Cell* want = model.cells[r];
+    Cell* have = s.shown.cells[r];
+    if (s.shown_known && std::memcmp(want, have, row_bytes) == 0) continue;
+    for (int k = 0; k < cols; ++k) {
+      if (s.shown_known && want[k] == have[k]) continue;
+      if (s.corner_scrolls && r == s.height - 1 && k == s.width - 1) continue;
+      put_cell(s, r, k, want[k]);
+      have[k] = want[k];
+    }
+  }
+  s.shown_known = true;
+  if (cursor_follows) {
+    move_cursor(s, std::clamp(cursor_row, 0, rows - 1),
+                std::clamp(cursor_col, 0, cols - 1));
+    show_cursor(s, true);
+  }
+  flush(s, false);
+  s.last_frame = frame_clock();
+}
+
+bool terminal_frame_due(Terminal& t) {
+  if (!t.usable) return false;
+  return frame_clock() - t.state->last_frame >= kFrameMilliseconds;
+}
+
+void terminal_restore(Terminal& t, int below_row) {
+  if (!t.usable) return;
+  TerminalState& s = *t.state;
+  if (g_drawn == 0 && s.out.empty()) return;  // already sane
+  put_cap(s.out, s.caps[kSgr0]);
+  s.attr = -1;
+  s.cursor_shown = -1;
+  show_cursor(s, true);
+  put_below(s, s.out, below_row);
+  s.cursor_row = s.cursor_col = -1;
+  flush(s, true);
+}
+
+void terminal_set_exit_row(Terminal& t, int row) {
+  if (!t.usable) return;
+  t.state->exit_row = row;
+  make_exit_bytes(*t.state);
+}
