@@ -18,14 +18,6 @@ size_t next_piece(const char* date, size_t n, size_t& at) {
   return start;
 }
 
-bool is_digit_pair(const char* p) {
-  return p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9';
-}
-
-int16_t digit_pair(const char* p) {
-  return static_cast<int16_t>((p[0] - '0') * 10 + (p[1] - '0'));
-}
-
 }  // namespace
 
 bool is_entry_line(const char* line, size_t n) {
@@ -35,21 +27,32 @@ bool is_entry_line(const char* line, size_t n) {
 bool entry_is_new(const Lister& lister, const char* line, size_t n,
                   EntryDate& date) {
   const char* text = line + kDateStart;
+  if (n >= kDateStart + kDateLength) {
+    // MM-DD-YY as almost every entry writes it (the dashes are known): read
+    // without the general splitting.
+    unsigned d[6];
+    const int at[6] = {0, 1, 3, 4, 6, 7};
+    bool digits = true;
+    for (int i = 0; i < 6; ++i) {
+      d[i] = static_cast<unsigned char>(text[at[i]]) - unsigned{'0'};
+      digits &= d[i] < 10;
+    }
+    if (digits) {
+      date.month = static_cast<int16_t>(d[0] * 10 + d[1]);
+      date.day = static_cast<int16_t>(d[2] * 10 + d[3]);
+      date.year = static_cast<int16_t>(d[4] * 10 + d[5]);
+      date.doy = day_of_year(date.month, date.day);
+      return is_new_date(lister.run_date, lister.config.window_days,
+                         date.month, date.day, date.year);
+    }
+  }
   size_t length = n > kDateStart ? n - kDateStart : 0;
   if (length > kDateLength) length = kDateLength;
   int16_t parts[3] = {0, 0, 0};
-  if (length == kDateLength && is_digit_pair(text) && is_digit_pair(text + 3) &&
-      is_digit_pair(text + 6)) {
-    // MM-DD-YY as almost every entry writes it; the dashes are known.
-    parts[0] = digit_pair(text);
-    parts[1] = digit_pair(text + 3);
-    parts[2] = digit_pair(text + 6);
-  } else {
-    size_t at = 0;
-    for (int16_t& part : parts) {
-      size_t start = next_piece(text, length, at);
-      part = read_int16(text + start, at - start);
-    }
+  size_t at = 0;
+  for (int16_t& part : parts) {
+    size_t start = next_piece(text, length, at);
+    part = read_int16(text + start, at - start);
   }
   date.month = parts[0];
   date.day = parts[1];

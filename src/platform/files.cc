@@ -91,7 +91,9 @@ void remove_file(const std::string& path) { ::unlink(path.c_str()); }
 std::string current_directory() {
   std::vector<char> buf(4096);
   while (::getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
+    // A directory that has gone: "." still names it for the opens to fail
+    // on, where "/" would write somewhere else entirely.
+    if (errno != ERANGE) return ".";
     buf.resize(buf.size() * 2);
   }
   return std::string(buf.data());

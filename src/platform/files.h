@@ -38,5 +38,5 @@ int write_all(const FileHandle& f, const void* buf, size_t n);
 
 // Result ignored by callers: a missing file is fine.
 void remove_file(const std::string& path);
-// The host's current directory, any length; "/" when it cannot be told.
+// The host's current directory, any length; "." when it cannot be told.
 std::string current_directory();
