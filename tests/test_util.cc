@@ -31,7 +31,7 @@ TempDir::~TempDir() {
            path, std::filesystem::directory_options::skip_permission_denied,
            ec);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    ::chmod(it->path().c_str(), 0755);
+    if (!it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);  // not /dev/*
   std::filesystem::remove_all(path, ec);
 }
 
@@ -132,6 +132,9 @@ RunResult run_kova(const std::vector<std::string>& args,
     ::dup2(fi, 0);
     ::dup2(fo, 1);
     ::dup2(fe, 2);
+    ::close(fi);
+    ::close(fo);
+    ::close(fe);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) _exit(127);
     if (options.file_size_limit >= 0) {
       ::signal(SIGXFSZ, SIG_IGN);  // so the write fails with EFBIG instead

@@ -1,0 +1,502 @@
+// The real binary against faults of the file system: inputs it may not read,
+// a listing it may not write, a disk that fills up, too few descriptors, and a
+// file list that changes between its two readings. No terminal: the reports
+// go to standard error.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "test_util.h"
+
+namespace {
+
+// File modes do not stop root, so the permission cases run as nobody.
+int unprivileged_uid() { return ::geteuid() == 0 ? 65534 : -1; }
+
+// Whether `uid` (-1: this process's own user) may access `path` in `mode`:
+// the proof that a permission fault is real for the user kova runs as.
+bool user_may(int uid, const std::string& path, int mode) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (uid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 ||
+                     ::setuid(uid) != 0))
+      _exit(2);
+    _exit(::access(path.c_str(), mode) == 0 ? 0 : 1);
+  }
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+}
+
+// Directories 0755 and files 0644 all the way down, whatever the umask: the
+// unprivileged user must reach every part of a board but what a case denies.
+void open_up(const std::string& root) {
+  ::chmod(root.c_str(), 0755);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (!e.is_symlink())  // chmod would change what the link points at
+      ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
+}
+
+// A board whose host names are spelled as its records spell them: drive C at
+// <dir>/c, the area file at C:\BBS\mwork\farea.dat, area n's list at
+// C:\BBS\AREAn\FILES.BBS; the run in <dir>/out.
+struct Board {
+  TempDir dir;
+  std::string drive_c = dir / "c";
+  std::string out = dir / "out";
+  std::string farea_path = drive_c + "/BBS/mwork/farea.dat";
+  std::string farea;
+  int areas = 0;
+
+  Board() {
+    make_dirs(drive_c + "/BBS/mwork");
+    make_dirs(out);
+    write_file(dir / "kova.cfg", "C:\\BBS\r\nTest BBS\r\nx\r\n7\r\nx\r\n");
+    write_file(farea_path, "");
+  }
+  std::string list_path(int n) const {
+    return drive_c + "/BBS/AREA" + std::to_string(n) + "/FILES.BBS";
+  }
+  std::string area_directory(int n) const {
+    return "C:\\BBS\\AREA" + std::to_string(n);
+  }
+  // The record only; the caller puts what it wants at list_path(areas).
+  void record(const std::string& name) {
+    ++areas;
+    make_dirs(drive_c + "/BBS/AREA" + std::to_string(areas));
+    farea += area_record(name, area_directory(areas),
+                         area_directory(areas) + "\\FILES.BBS");
+    write_file(farea_path, farea);
+  }
+  void area(const std::string& name, const std::string& list_bytes) {
+    record(name);
+    write_file(list_path(areas), list_bytes);
+  }
+  std::string listing_path() const { return out + "/kova.lst"; }
+  std::string listing() const { return read_file(listing_path()); }
+  RunResult run(RunOptions o = {}) {
+    o.cwd = out;
+    o.env["KOVA_DRIVE_C"] = drive_c;
+    return run_kova({dir / "kova.cfg"}, o);
+  }
+  // Everything readable by the unprivileged user, the output directory
+  // writable by it.
+  RunOptions as_unprivileged() {
+    open_up(dir.path);
+    ::chmod(out.c_str(), 0777);
+    RunOptions o;
+    o.uid = unprivileged_uid();
+    return o;
+  }
+};
+
+std::string new_entry(const std::string& name, long size) {
+  return crlf(entry_line(name, std::to_string(size), list_date(0), "new\n"));
+}
+
+std::string old_entry(const std::string& name) {
+  return crlf(entry_line(name, "5", list_date(30), "old\n"));
+}
+
+// What the listing holds for a section copied from a CR LF list.
+std::string section(int n, const std::string& name, const std::string& list,
+                    long files, long bytes) {
+  std::string lf;
+  for (char c : list)
+    if (c != '\r') lf += c;
+  return expected_section(n, name, lf, files, bytes);
+}
+
+TEST(Faults, InputsThatCannotBeOpenedArePassedOver) {
+  enum class Fault {
+    kListUnreadable,
+    kListIsDirectory,
+    kAreaFileUnreadable,
+    kAreaFileIsDirectory
+  };
+  const struct {
+    const char* label;
+    Fault fault;
+  } cases[] = {
+      {"file list of mode 000", Fault::kListUnreadable},
+      {"directory in place of a file list", Fault::kListIsDirectory},
+      {"farea.dat of mode 000", Fault::kAreaFileUnreadable},
+      {"directory in place of farea.dat", Fault::kAreaFileIsDirectory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Board b;
+    const std::string first = new_entry("FIRST.ZIP", 100);
+    const std::string last = new_entry("LAST.ZIP", 20);
+    b.area("First", first);
+    b.area("Broken", new_entry("BROKEN.ZIP", 3));
+    b.area("Last", last);
+    RunOptions o = b.as_unprivileged();
+    std::string broken;
+    switch (c.fault) {
+      case Fault::kListUnreadable:
+        broken = b.list_path(2);
+        ::chmod(broken.c_str(), 0);
+        break;
+      case Fault::kListIsDirectory:
+        broken = b.list_path(2);
+        std::filesystem::remove(broken);
+        make_dirs(broken);
+        break;
+      case Fault::kAreaFileUnreadable:
+        broken = b.farea_path;
+        ::chmod(broken.c_str(), 0);
+        break;
+      case Fault::kAreaFileIsDirectory:
+        broken = b.farea_path;
+        std::filesystem::remove(broken);
+        make_dirs(broken);
+        break;
+    }
+    if (!std::filesystem::is_directory(broken)) {
+      ASSERT_FALSE(user_may(o.uid, broken, R_OK))
+          << "the fault is not real for the user kova runs as";
+    }
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    if (c.fault == Fault::kListUnreadable ||
+        c.fault == Fault::kListIsDirectory) {
+      EXPECT_EQ(r.err, "kova: Can't open Files.lst in C:\\BBS\\AREA2\n");
+      EXPECT_EQ(b.listing(),
+                expected_header() + section(1, "First", first, 1, 100) +
+                    section(3, "Last", last, 1, 20) + expected_totals(2, 120));
+    } else {
+      // No area table: no area, no report.
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(b.listing(), expected_header() + expected_totals(0, 0));
+    }
+  }
+}
+
+// Removes a symbolic link before the board's clean-up, which chmods what it
+// finds and would change the mode of the link's target (a device file).
+struct LinkRemover {
+  std::string path;
+  ~LinkRemover() {
+    if (path.empty()) return;
+    ::chmod(path.substr(0, path.rfind('/')).c_str(), 0755);
+    ::unlink(path.c_str());
+  }
+};
+
+TEST(Faults, ListingThatCannotBeWrittenIsNeverASuccess) {
+  enum class Old { kNone, kReadOnlyFile, kDirectory, kFullDisk };
+  const std::string old_bytes = "old listing\r\n";
+  const struct {
+    const char* label;
+    mode_t out_mode;
+    Old old;
+    int status;
+    const char* report;  // after "kova: ", before the path; empty: none
+  } cases[] = {
+      {"read-only directory", 0555, Old::kNone, 1, "Can't open "},
+      {"kova.lst is a directory", 0777, Old::kDirectory, 1, "Can't open "},
+      {"read-only old listing in a writable directory", 0777,
+       Old::kReadOnlyFile, 0, ""},
+      {"read-only old listing in a read-only directory", 0555,
+       Old::kReadOnlyFile, 1, "Can't open "},
+      {"kova.lst on a full disk, in a read-only directory", 0555,
+       Old::kFullDisk, 1, "Can't write "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.old == Old::kFullDisk && !file_exists("/dev/full")) continue;
+    Board b;
+    const std::string list = new_entry("ONE.ZIP", 7);
+    b.area("Only", list);
+    RunOptions o = b.as_unprivileged();
+    const std::string lst = b.listing_path();
+    LinkRemover link;
+    switch (c.old) {
+      case Old::kNone:
+        break;
+      case Old::kReadOnlyFile:
+        write_file(lst, old_bytes);
+        ::chmod(lst.c_str(), 0444);
+        ASSERT_FALSE(user_may(o.uid, lst, W_OK));
+        break;
+      case Old::kDirectory:
+        make_dirs(lst);
+        break;
+      case Old::kFullDisk:
+        ASSERT_EQ(::symlink("/dev/full", lst.c_str()), 0);
+        link.path = lst;
+        break;
+    }
+    ::chmod(b.out.c_str(), c.out_mode);
+    if (c.out_mode == 0555) {
+      ASSERT_FALSE(user_may(o.uid, b.out, W_OK));
+    }
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    std::string report = c.report;
+    if (report == "Can't open ")
+      report += lst + ": Bad Write permission";
+    else if (!report.empty())
+      report += lst;
+    EXPECT_EQ(r.err, report.empty() ? "" : "kova: " + report + "\n");
+    switch (c.old) {
+      case Old::kNone:
+        EXPECT_FALSE(file_exists(lst));
+        break;
+      case Old::kReadOnlyFile:
+        if (c.status == 0)
+          EXPECT_EQ(b.listing(), expected_header() +
+                                     section(1, "Only", list, 1, 7) +
+                                     expected_totals(1, 7));
+        else  // nothing written through an open that failed
+          EXPECT_EQ(b.listing(), old_bytes);
+        break;
+      case Old::kDirectory:
+        EXPECT_TRUE(std::filesystem::is_directory(lst));
+        break;
+      case Old::kFullDisk:
+        EXPECT_TRUE(std::filesystem::is_symlink(lst));
+        break;
+    }
+  }
+}
+
+TEST(Faults, WriteCutShortByTheFileSizeLimitIsNeverASuccess) {
+  Board b;
+  // Larger than the writer's 64 KiB buffer, so a write fails mid-section.
+  std::string big;
+  long big_bytes = 0;
+  for (int i = 0; i < 3000; ++i) {
+    big += new_entry("F" + std::to_string(i) + ".ZIP", i);
+    big_bytes += i;
+  }
+  const std::string small = new_entry("SMALL.ZIP", 42);
+  b.area("Big", big);
+  b.area("Small", small);
+  const std::string header = expected_header();
+  const std::string first = section(1, "Big", big, 3000, big_bytes);
+  const std::string second = section(2, "Small", small, 1, 42);
+  const std::string full =
+      header + first + second + expected_totals(3001, big_bytes + 42);
+  ASSERT_GT(first.size(), 64u * 1024);
+  const long sections_end =
+      static_cast<long>(header.size() + first.size() + second.size());
+  const struct {
+    const char* label;
+    long limit;
+  } cases[] = {
+      {"a few KB", 4096},
+      {"one byte short of the first section's end",
+       static_cast<long>(header.size() + first.size()) - 1},
+      {"no room left for the grand totals", sections_end},
+      {"cut inside the grand totals", sections_end + 30},
+      {"one byte short of the whole listing",
+       static_cast<long>(full.size()) - 1},
+      {"exactly the whole listing", static_cast<long>(full.size())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RunOptions o;
+    o.file_size_limit = c.limit;
+    RunResult r = b.run(o);
+    bool fits = c.limit >= static_cast<long>(full.size());
+    EXPECT_EQ(r.status, fits ? 0 : 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err,
+              fits ? "" : "kova: Can't write " + b.listing_path() + "\n");
+    // What reached the disk is the listing's start, nothing out of order.
+    EXPECT_EQ(b.listing(), full.substr(0, static_cast<size_t>(c.limit)));
+  }
+}
+
+TEST(Faults, TooFewFileDescriptorsNeverGiveAnIncompleteListingAndStatusZero) {
+  Board b;
+  const std::string one = new_entry("ONE.ZIP", 1);
+  const std::string two = new_entry("TWO.ZIP", 2);
+  b.area("One", one);
+  b.area("Two", two);
+  const std::string full = expected_header() + section(1, "One", one, 1, 1) +
+                           section(2, "Two", two, 1, 2) + expected_totals(2, 3);
+  const std::string no_handle =
+      "kova: Can't open " + b.listing_path() + ": No More Handle Available\n";
+  // The limit that leaves kova one descriptor depends on what this process
+  // holds open, so the limits are tried upwards until runs succeed.
+  bool saw_no_handle = false;
+  int completes = 0;
+  for (int limit = 0; limit <= 256 && completes < 3; ++limit) {
+    SCOPED_TRACE("descriptor limit " + std::to_string(limit));
+    std::filesystem::remove(b.listing_path());
+    RunOptions o;
+    o.fd_limit = limit;
+    RunResult r = b.run(o);
+    std::string listing = b.listing();
+    EXPECT_EQ(r.signal, 0);
+    if (r.status == 0) {
+      ++completes;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(listing, full);
+      continue;
+    }
+    EXPECT_EQ(completes, 0) << "a larger limit failed where a smaller one "
+                               "did not";
+    EXPECT_NE(listing, full);
+    EXPECT_EQ(full.compare(0, listing.size(), listing), 0)
+        << "what was written is not the listing's start";
+    if (r.status == 127) continue;  // the loader found no descriptor for libc
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, no_handle);
+    saw_no_handle = saw_no_handle || r.err == no_handle;
+  }
+  EXPECT_TRUE(saw_no_handle);
+  EXPECT_EQ(completes, 3);
+}
+
+// Feeds a file list that is a FIFO: the first opening (the scan) gets
+// `first`; right after that opening the FIFO at `path` is replaced by a
+// second one (or removed), so the next opening, the writing pass's, can only
+// be that second FIFO, which gets `second`. Any later opening gets an empty
+// list, so kova cannot wait on the list for ever.
+struct ListFeed {
+  std::string path;
+  std::string first, second;
+  bool remove_after_first = false;
+  std::atomic<bool> run_over{false};
+  // Read after the thread is joined.
+  bool first_opened = false, second_opened = false, timed_out = false;
+};
+
+int open_when_read(ListFeed& f, const std::string& path,
+                   std::chrono::steady_clock::time_point deadline) {
+  while (!f.run_over) {
+    // O_NONBLOCK: the open fails with ENXIO until a reader has the FIFO open.
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      f.timed_out = true;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+void write_and_close(int fd, const std::string& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+void feed_list(ListFeed& f) {
+  // A reader that goes early must not kill the test with SIGPIPE.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int fd = open_when_read(f, f.path, deadline);
+  if (fd >= 0) {
+    f.first_opened = true;
+    // kova's open has already reached the first FIFO; the swap cannot
+    // touch what the scan reads.
+    if (f.remove_after_first)
+      ::unlink(f.path.c_str());
+    else
+      ::rename((f.path + ".next").c_str(), f.path.c_str());
+    write_and_close(fd, f.first);
+    if (!f.remove_after_first) {
+      fd = open_when_read(f, f.path, deadline);
+      if (fd >= 0) {
+        f.second_opened = true;
+        write_and_close(fd, f.second);
+      }
+    }
+  }
+  while (!f.run_over) {
+    fd = ::open(f.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST(Faults, FileListThatChangesBetweenTheTwoReadings) {
+  const std::string fresh = new_entry("FRESH.ZIP", 300);
+  const std::string later = new_entry("LATER.ZIP", 4000);
+  const std::string stale = old_entry("STALE.ZIP");
+  const std::string steady = new_entry("STEADY.ZIP", 5);
+  const std::string missing_report =
+      "kova: Can't open Files.lst in C:\\BBS\\AREA1\n";
+  const struct {
+    const char* label;
+    std::string first, second;
+    bool remove;
+    bool second_opened;
+    bool has_section;  // the changing area's, with these lines and totals
+    std::string copied;
+    long files, bytes;
+    std::string err;
+  } cases[] = {
+      {"its new entries vanish", fresh + stale, stale, false, true, true, "", 0,
+       0, ""},
+      {"it becomes empty", fresh + stale, "", false, true, true, "", 0, 0, ""},
+      {"it gains a new entry", fresh, fresh + later, false, true, true,
+       fresh + later, 2, 4300, ""},
+      {"it is removed", fresh, "", true, false, false, "", 0, 0,
+       missing_report},
+      {"no new entry at the scan: no second opening", stale, fresh, false,
+       false, false, "", 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Board b;
+    b.record("Changing");
+    b.area("Steady", steady);
+    ListFeed feed;
+    feed.path = b.list_path(1);
+    feed.first = c.first;
+    feed.second = c.second;
+    feed.remove_after_first = c.remove;
+    ASSERT_EQ(::mkfifo(feed.path.c_str(), 0644), 0);
+    if (!c.remove) {
+      ASSERT_EQ(::mkfifo((feed.path + ".next").c_str(), 0644), 0);
+    }
+    std::thread feeder(feed_list, std::ref(feed));
+    RunResult r = b.run();
+    feed.run_over = true;
+    feeder.join();
+    EXPECT_FALSE(feed.timed_out);
+    EXPECT_TRUE(feed.first_opened);
+    EXPECT_EQ(feed.second_opened, c.second_opened);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    std::string changing =
+        c.has_section ? section(1, "Changing", c.copied, c.files, c.bytes) : "";
+    EXPECT_EQ(b.listing(), expected_header() + changing +
+                               section(2, "Steady", steady, 1, 5) +
+                               expected_totals(1 + c.files, 5 + c.bytes));
+  }
+}
+
+}  // namespace
