@@ -16,17 +16,19 @@ constexpr unsigned kChangesPerClockLook = 32;
 
 void present(Console& c) {
   c.changes = 0;
+  c.unsent = false;
   terminal_present(*c.terminal, c.model, c.bios, c.row, c.col);
 }
 
 void changed(Console& c) {
   ++c.generation;
   if (c.terminal == nullptr) return;
-  // With BIOS writing every operation reaches the terminal at once, the
-  // cursor with it; the terminal itself still spaces its frames out.
+  c.unsent = true;
+  // With BIOS writing every operation may reach the terminal, the cursor
+  // with it; the terminal itself still spaces its frames out.
   if (++c.changes < kChangesPerClockLook && !c.bios) return;
+  c.changes = 0;
   if (terminal_frame_due(*c.terminal)) present(c);
-  else if (!c.bios) c.changes = 0;
 }
 
 bool on_screen(int row, int col) {
@@ -156,4 +158,10 @@ void clear_screen(Console& c) {
 
 void console_flush(Console& c) {
   if (c.terminal != nullptr) present(c);
+}
+
+void console_offer_frame(Console& c, bool waiting_likely) {
+  if (c.terminal != nullptr && c.unsent &&
+      (waiting_likely || terminal_frame_due(*c.terminal)))
+    present(c);
 }

@@ -17,7 +17,8 @@ struct Console {
   bool open = false;
   bool bios = false;
   Terminal* terminal = nullptr;  // null: nothing is shown
-  unsigned changes = 0;          // since the terminal was last offered a frame
+  unsigned changes = 0;          // since the clock was last looked at
+  bool unsent = false;           // the terminal lacks some change
   uint64_t generation = 0;       // grows whenever a cell may have changed
 };
 
@@ -37,3 +38,7 @@ void console_draw_box(Console& c, int type, uint8_t attr, int top, int left,
 void clear_screen(Console& c);
 // Sends what the terminal does not show yet, now (before a pause or an exit).
 void console_flush(Console& c);
+// Sends it when the frame rate allows, or now when `waiting_likely`: before
+// the program may wait on a slow read, so that the screen does not stand
+// still on an old picture.
+void console_offer_frame(Console& c, bool waiting_likely);

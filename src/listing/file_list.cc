@@ -103,7 +103,10 @@ void scan_pass(Lister& lister) {
   FileListReader reader;
   start_file_list(reader, list, lister);
   FileListLine line;
-  while (next_file_list_line(reader, line)) {
+  for (;;) {
+    if (dos_text_needs_block(reader.text))
+      console_offer_frame(*screen.console, reader.text.came_short);
+    if (!next_file_list_line(reader, line)) break;
     show_line_count(screen, ++lines);
     // Once the area is known to have news, only the count still matters.
     if (!lister.area_has_new && is_entry_line(line.text, line.length) &&

@@ -63,6 +63,7 @@ void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
   r.pos = 0;
   r.end = 0;
   r.ended = false;
+  r.came_short = false;
 }
 
 size_t dos_text_read(DosTextReader& r, char* out, size_t limit) {
@@ -82,6 +83,7 @@ size_t dos_text_read(DosTextReader& r, char* out, size_t limit) {
       }
       r.pos = 0;
       r.end = static_cast<size_t>(got);
+      r.came_short = r.end < r.cap;
     }
     const char* p = r.buf + r.pos;
     size_t room = r.end - r.pos;

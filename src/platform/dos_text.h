@@ -17,6 +17,9 @@ struct DosTextReader {
   size_t pos = 0;
   size_t end = 0;
   bool ended = false;  // end of file, Ctrl-Z or a read error seen
+  // The last block came short of the buffer: a pipe or a device that
+  // delivers as it goes, where the next read may well wait.
+  bool came_short = false;
 };
 
 void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
@@ -30,6 +33,11 @@ size_t dos_text_read(DosTextReader& r, char* out, size_t limit);
 // which must hold `limit` bytes. n is 0 when the file has ended.
 const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
                           size_t& n);
+
+// True when the next read must fetch a block from the file first.
+inline bool dos_text_needs_block(const DosTextReader& r) {
+  return r.pos == r.end && !r.ended;
+}
 
 // A decimal number as a C string-to-integer conversion reads it: leading
 // white space, an optional sign, digits to the first non-digit (none: 0),
