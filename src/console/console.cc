@@ -24,9 +24,9 @@ void changed(Console& c) {
   ++c.generation;
   if (c.terminal == nullptr) return;
   c.unsent = true;
-  // With BIOS writing every operation may reach the terminal, the cursor
-  // with it; the terminal itself still spaces its frames out.
-  if (++c.changes < kChangesPerClockLook && !c.bios) return;
+  // BIOS writing is paced the same: its frames show the cursor where the
+  // text stands, and a cell a frame would slow a large run down.
+  if (++c.changes < kChangesPerClockLook) return;
   c.changes = 0;
   if (terminal_frame_due(*c.terminal)) present(c);
 }
