@@ -21,8 +21,8 @@ TEST(AreaFile, PathIsBuiltUnderTheBbsDirectory) {
 }
 
 TEST(AreaFile, LoadsEveryRecordAndAShortFinalPiece) {
-  const std::string a = area_record("Utilities", "C:\\BBS\\UTILS",
-                                    "C:\\BBS\\UTILS\\FILES.BBS");
+  const std::string a =
+      area_record("Utilities", "C:\\BBS\\UTILS", "C:\\BBS\\UTILS\\FILES.BBS");
   const std::string b = area_record("Games", "C:\\G", "C:\\G\\F.BBS", 1);
   const struct {
     const char* label;
@@ -33,11 +33,13 @@ TEST(AreaFile, LoadsEveryRecordAndAShortFinalPiece) {
       {"one byte", "x", 1},
       {"two records", a + b, 2},
       {"two records and 40 bytes", a + b + a.substr(0, 40), 3},
-      {"thousands of records", [&] {
+      {"thousands of records",
+       [&] {
          std::string s;
          for (int i = 0; i < 3000; ++i) s += a;
          return s;
-       }(), 3000},
+       }(),
+       3000},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(load_bytes(c.bytes).records.size(), c.count) << c.label;

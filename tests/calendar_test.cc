@@ -8,9 +8,8 @@ TEST(DayOfYear, UsesTheTableWithoutLeapDays) {
   const struct {
     int month, day, want;
   } cases[] = {
-      {1, 1, 1},    {2, 28, 59},  {2, 29, 60},  {3, 1, 60},
-      {12, 31, 365}, {4, 31, 121}, {5, 1, 121}, {10, 15, 288},
-      {3, 7, 66},   {1, 0, 0},
+      {1, 1, 1},    {2, 28, 59}, {2, 29, 60},   {3, 1, 60}, {12, 31, 365},
+      {4, 31, 121}, {5, 1, 121}, {10, 15, 288}, {3, 7, 66}, {1, 0, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(day_of_year(c.month, c.day), c.want) << c.month << "-" << c.day;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
 #include <string>
 #include <vector>
 
@@ -49,12 +48,19 @@ TEST(DosTextReader, ReadsAsDosTextAtEveryBlockSize) {
        {3, 80},
        {"abc", "\n"}},
       {"lone CR is no line end", "ab\rcd\n", {80}, {"abcd\n"}},
-      {"Ctrl-Z ends the file", "ab\ncd\x1a" "ef\n", {80, 80, 80},
+      {"Ctrl-Z ends the file",
+       "ab\ncd\x1a"
+       "ef\n",
+       {80, 80, 80},
        {"ab\n", "cd", ""}},
       {"Ctrl-Z at line start", "ab\n\x1a\nmore\n", {80, 80}, {"ab\n", ""}},
-      {"limit splits a long line", "abcdefg\nh\n", {3, 3, 3, 3},
+      {"limit splits a long line",
+       "abcdefg\nh\n",
+       {3, 3, 3, 3},
        {"abc", "def", "g\n", "h\n"}},
-      {"exactly the limit, then the LF alone", "abc\nd", {3, 3, 3},
+      {"exactly the limit, then the LF alone",
+       "abc\nd",
+       {3, 3, 3},
        {"abc", "\n", "d"}},
       {"last line without LF", "ab\ncd", {80, 80, 80}, {"ab\n", "cd", ""}},
       {"empty file", "", {80, 80}, {"", ""}},
@@ -103,9 +109,10 @@ TEST(ReadInt16, ReadsAsAStringToIntegerConversion) {
     const char* text;
     int16_t want;
   } cases[] = {
-      {"7", 7},       {" 7", 7},     {"\t\v\f 12x", 12}, {"+9", 9},
-      {"009", 9},     {"-4", -4},    {"-", 0},           {"abc", 0},
-      {"", 0},        {"1 2", 1},    {"+-3", 0},         {"32767", 32767},
+      {"7", 7},          {" 7", 7},    {"\t\v\f 12x", 12},
+      {"+9", 9},         {"009", 9},   {"-4", -4},
+      {"-", 0},          {"abc", 0},   {"", 0},
+      {"1 2", 1},        {"+-3", 0},   {"32767", 32767},
       {"32768", -32768}, {"65537", 1}, {"99999999", -7937},
   };
   for (const auto& c : cases) {

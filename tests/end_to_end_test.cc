@@ -47,8 +47,8 @@ struct Board {
       make_dirs(path.substr(0, path.rfind('/')));
       write_file(path, list_bytes);
     }
-    farea += area_record(name, "C:\\BBS\\AREA" + std::to_string(areas), dos,
-                         skip);
+    farea +=
+        area_record(name, "C:\\BBS\\AREA" + std::to_string(areas), dos, skip);
     write_file(drive_c + "/Bbs/MWork/farea.dat", farea);
   }
   RunResult run(RunOptions o = {}) {
@@ -81,13 +81,15 @@ TEST(EndToEnd, BadCommandLinesPrintTheUsageScreen) {
   RunResult help = run_kova({"--help"}, in_dir(dir.path));
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.find("Error !!"), std::string::npos);
-  EXPECT_NE(help.out.find("Usage : KOVA <cfg_file> {/b}\r\n"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage : KOVA <cfg_file> {/b}\r\n"),
+            std::string::npos);
 }
 
 TEST(EndToEnd, ConfigFileThatCannotBeOpenedEndsTheRun) {
   TempDir dir;
   make_dirs(dir / "cfgdir");
-  for (std::string path : {dir / "missing.cfg", dir / "cfgdir", std::string()}) {
+  for (std::string path :
+       {dir / "missing.cfg", dir / "cfgdir", std::string()}) {
     RunResult r = run_kova({path}, in_dir(dir.path));
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_EQ(r.out, "\r\n\r\nCan't open Config File :" + path + " !!\r\n\r\n");
@@ -97,15 +99,17 @@ TEST(EndToEnd, ConfigFileThatCannotBeOpenedEndsTheRun) {
 
 TEST(EndToEnd, ListsTheNewEntriesOfEveryAreaByteForByte) {
   Board b;
-  const std::string fresh = entry_line("NEW.ZIP", "2,048", list_date(1), "New\n");
+  const std::string fresh =
+      entry_line("NEW.ZIP", "2,048", list_date(1), "New\n");
   const std::string cont = "                                 more\n";
   const std::string today = entry_line("TODAY.ZIP", "10", list_date(0), "T\n");
   const std::string stale = entry_line("OLD.ZIP", "99", list_date(8), "Old\n");
   const std::string ancient =
       entry_line("ANCIENT.ZIP", "5", list_date(8 * 365), "Years ago\n");
   b.config("7\n", "4\n");
-  b.area("Utilities", "area1/Files.Bbs",
-         crlf("Utilities area\n" + fresh + cont + stale + "  old more\n" + today));
+  b.area(
+      "Utilities", "area1/Files.Bbs",
+      crlf("Utilities area\n" + fresh + cont + stale + "  old more\n" + today));
   b.area("Old stuff", "AREA2/files.bbs", crlf(stale + ancient));
   b.area("Skipped", "area3/FILES.BBS", crlf(fresh), 1);
   b.area("Excluded", "area4/files.bbs", crlf(fresh));
@@ -116,12 +120,12 @@ TEST(EndToEnd, ListsTheNewEntriesOfEveryAreaByteForByte) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "kova: Can't open Files.lst in C:\\BBS\\AREA5\n");
-  EXPECT_EQ(b.listing(),
-            expected_header() +
-                expected_section(1, "Utilities", fresh + cont + today, 2, 2058) +
-                expected_section(6, "Last line open", today + "  no line end",
-                                 1, 10) +
-                expected_totals(3, 2068));
+  EXPECT_EQ(b.listing(), expected_header() +
+                             expected_section(1, "Utilities",
+                                              fresh + cont + today, 2, 2058) +
+                             expected_section(6, "Last line open",
+                                              today + "  no line end", 1, 10) +
+                             expected_totals(3, 2068));
 }
 
 TEST(EndToEnd, MissingAreaFileGivesHeaderAndZeroTotals) {
@@ -144,7 +148,8 @@ TEST(EndToEnd, OddFileListsAreHandledAsTheyCome) {
   make_dirs(b.drive_c + "/Bbs/dir_list/files.bbs");  // a directory
   make_dirs(b.drive_c + "/dev");
   ::symlink("/dev/null", (b.drive_c + "/dev/null").c_str());
-  b.farea = area_record("Directory", "C:\\BBS\\DIR", "C:\\BBS\\DIR_LIST\\FILES.BBS");
+  b.farea =
+      area_record("Directory", "C:\\BBS\\DIR", "C:\\BBS\\DIR_LIST\\FILES.BBS");
   b.farea += area_record("Null", "C:\\NUL", "\\dev\\null");
   write_file(b.drive_c + "/Bbs/MWork/farea.dat", b.farea);
   b.areas = 2;
@@ -174,7 +179,8 @@ TEST(EndToEnd, ListingThatCannotBeCreatedIsReportedWithItsReason) {
 
 TEST(EndToEnd, UnwritableDirectoryEndsWithStatusOne) {
   Board b;
-  b.area("A", "area1/files.bbs", crlf(entry_line("A", "1", list_date(0), "a\n")));
+  b.area("A", "area1/files.bbs",
+         crlf(entry_line("A", "1", list_date(0), "a\n")));
   RunOptions o;
   if (::geteuid() == 0) o.uid = 65534;  // root could write anywhere
   // The unprivileged user must reach the board but not write the output.

@@ -18,7 +18,7 @@ bool entry(const std::string& line) {
 TEST(IsEntryLine, NeedsDashesAt26And29AndThirtyCharacters) {
   const std::string e = entry_line("GAMES.ZIP", "2048", "03-05-94", "A game");
   EXPECT_TRUE(entry(e));
-  EXPECT_TRUE(entry(std::string(30, '-')));          // a ruler is one
+  EXPECT_TRUE(entry(std::string(30, '-')));           // a ruler is one
   EXPECT_TRUE(entry(std::string(26, ' ') + "-  -"));  // exactly 30
   EXPECT_FALSE(entry(std::string(26, ' ') + "-  "));  // 29: too short
   EXPECT_TRUE(entry(std::string(26, ' ') + "-  -\n"));
@@ -159,8 +159,9 @@ class ListingOnADate : public testing::Test {
 
 TEST_F(ListingOnADate, WorkedExampleOfTheThirdArea) {
   const std::string e = entry_line("UTIL.ZIP", "2048", "03-05-94", "A tool\n");
-  const std::string cont = "                                 more about it\n"
-                           "                                 and more\n";
+  const std::string cont =
+      "                                 more about it\n"
+      "                                 and more\n";
   add_area("Games", entry_line("OLD.ZIP", "5", "01-01-94", "old\n"));
   add_area("Comms", entry_line("OLD.ZIP", "5", "01-01-93", "old\n"));
   add_area("Utilities", "header line\n" + e + cont +
@@ -197,10 +198,10 @@ TEST_F(ListingOnADate, CopiesNewEntriesAndSkipsRepeatsOfTheLastWrittenLine) {
     SetUp();
     lister.listing_path = d / "kova.lst";
     add_area("Area", c.list);
-    EXPECT_EQ(listing(), expected_header() +
-                             dated_section(1, "Area", c.copied, c.files,
-                                           c.bytes) +
-                             expected_totals(c.files, c.bytes))
+    EXPECT_EQ(listing(),
+              expected_header() +
+                  dated_section(1, "Area", c.copied, c.files, c.bytes) +
+                  expected_totals(c.files, c.bytes))
         << c.label;
   }
 }

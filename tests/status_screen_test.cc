@@ -45,9 +45,9 @@ TEST(StatusScreen, BiosSwitchIsSlashBInEitherCaseOnly) {
   const struct {
     const char* arg;
     bool bios;
-  } cases[] = {{"/b", true},   {"/B", true},  {"", false},   {"/bios", false},
-               {"-b", false},  {"b", false},  {"/b ", false}, {" /b", false},
-               {"/bx", false}};
+  } cases[] = {{"/b", true},     {"/B", true},   {"", false},
+               {"/bios", false}, {"-b", false},  {"b", false},
+               {"/b ", false},   {" /b", false}, {"/bx", false}};
   for (const auto& c : cases) {
     Screen s;
     open_status_screen(s.status, c.arg);
@@ -114,12 +114,18 @@ TEST(StatusScreen, ReasonTableCoversTheErrnoValues) {
     int err;
     const char* want;
   } cases[] = {
-      {EACCES, "Bad Write permission"}, {EPERM, "Bad Write permission"},
-      {EROFS, "Bad Write permission"},  {EISDIR, "Bad Write permission"},
-      {EEXIST, "File exists"},          {EMFILE, "No More Handle Available"},
-      {ENFILE, "No More Handle Available"}, {ENOENT, "Path Not found"},
-      {ENOTDIR, "Path Not found"},      {EIO, nullptr},
-      {ENOSPC, nullptr},                {0, nullptr},
+      {EACCES, "Bad Write permission"},
+      {EPERM, "Bad Write permission"},
+      {EROFS, "Bad Write permission"},
+      {EISDIR, "Bad Write permission"},
+      {EEXIST, "File exists"},
+      {EMFILE, "No More Handle Available"},
+      {ENFILE, "No More Handle Available"},
+      {ENOENT, "Path Not found"},
+      {ENOTDIR, "Path Not found"},
+      {EIO, nullptr},
+      {ENOSPC, nullptr},
+      {0, nullptr},
   };
   for (const auto& c : cases) {
     const char* got = open_failure_reason(c.err);
@@ -137,7 +143,8 @@ TEST(StatusScreenDeathTest, OpenErrorReportEndsWithStatusOne) {
               testing::ExitedWithCode(1),
               "^kova: Can't open /srv/out/kova.lst: Bad Write permission\n$");
   EXPECT_EXIT(report_open_error(s.status, "/srv/out/kova.lst", true, EIO),
-              testing::ExitedWithCode(1), "^kova: Can't open /srv/out/kova.lst\n$");
+              testing::ExitedWithCode(1),
+              "^kova: Can't open /srv/out/kova.lst\n$");
   EXPECT_EXIT(report_open_error(s.status, "/x/kova.lst", false, ENOENT),
               testing::ExitedWithCode(1), "^kova: Can't open /x/kova.lst\n$");
   EXPECT_EXIT(report_write_error(s.status, "/x/kova.lst"),

@@ -152,7 +152,8 @@ RunResult run_kova(const std::vector<std::string>& args,
           ::setuid(options.uid) != 0)
         _exit(126);
     }
-    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin",
+                                            "LANG=C.UTF-8"};
     for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());

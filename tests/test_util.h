@@ -36,7 +36,7 @@ std::string entry_line(const std::string& name, const std::string& size,
 std::string today_as_written();
 
 struct RunResult {
-  int status = -1;       // exit status, or -1 when ended by a signal
+  int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;
   std::string out;
   std::string err;

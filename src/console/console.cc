@@ -117,8 +117,8 @@ void console_printf(Console& c, const char* format, ...) {
   console_write(c, big.data(), static_cast<size_t>(n));
 }
 
-void console_fill_box(Console& c, uint16_t cell, int top, int left,
-                      int bottom, int right) {
+void console_fill_box(Console& c, uint16_t cell, int top, int left, int bottom,
+                      int right) {
   Cell fill{static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8)};
   for (int r = top; r <= bottom; ++r)
     for (int k = left; k <= right; ++k)

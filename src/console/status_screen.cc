@@ -136,8 +136,8 @@ const char* open_failure_reason(int err) {
   }
 }
 
-void show_open_error(StatusScreen& s, const std::string& path,
-                     bool with_reason, int err) {
+void show_open_error(StatusScreen& s, const std::string& path, bool with_reason,
+                     int err) {
   Console& c = *s.console;
   move_to(s, kMessageCol, kMessageRow);
   console_printf(c, "Can't open %s", path.c_str());

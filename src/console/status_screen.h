@@ -40,8 +40,8 @@ void report_missing_file_list(StatusScreen& s, int row,
 // The reason row for the errno of a failed open; null when there is none.
 const char* open_failure_reason(int err);
 // "Can't open %s" on row 8 and, when asked, the reason on row 9.
-void show_open_error(StatusScreen& s, const std::string& path,
-                     bool with_reason, int err);
+void show_open_error(StatusScreen& s, const std::string& path, bool with_reason,
+                     int err);
 // show_open_error, then the process ends with status 1, the box left
 // standing.
 [[noreturn]] void report_open_error(StatusScreen& s, const std::string& path,

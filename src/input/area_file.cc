@@ -15,8 +15,8 @@ std::string text_field(const unsigned char* record, size_t offset,
                        size_t room) {
   const char* start = reinterpret_cast<const char*>(record + offset);
   const void* nul = std::memchr(start, 0, room);
-  size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - start)
-                 : room;
+  size_t n =
+      nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : room;
   return std::string(start, n);
 }
 
@@ -32,7 +32,8 @@ AreaRecord decode_area_record(const unsigned char* bytes, size_t n) {
   std::memcpy(record, bytes, n < kAreaRecordSize ? n : kAreaRecordSize);
   AreaRecord r;
   r.area_name = text_field(record, kAreaNameOffset, kAreaNameRoom);
-  r.area_directory = text_field(record, kAreaDirectoryOffset, kAreaDirectoryRoom);
+  r.area_directory =
+      text_field(record, kAreaDirectoryOffset, kAreaDirectoryRoom);
   r.file_list_path = text_field(record, kFileListPathOffset, kFileListPathRoom);
   r.skip_flag = static_cast<uint16_t>(record[kSkipFlagOffset] |
                                       record[kSkipFlagOffset + 1] << 8);

@@ -25,7 +25,9 @@ std::string make_area_file_path(const std::string& bbs_directory);
 AreaRecord decode_area_record(const unsigned char* bytes, size_t n);
 // Loads every record; a file that cannot be opened gives an empty table, a
 // read error keeps the records read before it.
-AreaTable load_area_table(DosPathCache& paths, const std::string& area_file_path);
+AreaTable load_area_table(DosPathCache& paths,
+                          const std::string& area_file_path);
 // The same from raw bytes, for the loader and its tests.
-void append_area_records(AreaTable& table, const unsigned char* bytes, size_t n);
+void append_area_records(AreaTable& table, const unsigned char* bytes,
+                         size_t n);
 void release_area_table(AreaTable& table);

@@ -29,7 +29,8 @@ void put_title(ListingWriter& w, const Lister& lister,
   listing_put(w, "AREA : ");
   listing_put(w, lister.area_number_text);
   listing_put(w, " \n");
-  listing_put_repeated(w, ' ', static_cast<size_t>(centring_spaces(area_name.size())));
+  listing_put_repeated(w, ' ',
+                       static_cast<size_t>(centring_spaces(area_name.size())));
   listing_put(w, area_name);
   listing_put(w, "\n\n\n");
   listing_put(w, "   File           Size    Date               Description\n");

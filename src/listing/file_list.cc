@@ -42,8 +42,8 @@ bool entry_is_new(const Lister& lister, const char* line, size_t n,
       date.day = static_cast<int16_t>(d[2] * 10 + d[3]);
       date.year = static_cast<int16_t>(d[4] * 10 + d[5]);
       date.doy = day_of_year(date.month, date.day);
-      return is_new_date(lister.run_date, lister.config.window_days,
-                         date.month, date.day, date.year);
+      return is_new_date(lister.run_date, lister.config.window_days, date.month,
+                         date.day, date.year);
     }
   }
   size_t length = n > kDateStart ? n - kDateStart : 0;
@@ -74,8 +74,7 @@ void start_file_list(FileListReader& r, const FileHandle& list,
 }
 
 bool next_file_list_line(FileListReader& r, FileListLine& line) {
-  line.text =
-      dos_text_line(r.text, r.scratch, kFileListReadLimit, line.length);
+  line.text = dos_text_line(r.text, r.scratch, kFileListReadLimit, line.length);
   return line.length > 0;
 }
 

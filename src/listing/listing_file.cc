@@ -17,7 +17,8 @@ void write_header(ListingWriter& w, const char* version) {
 }
 
 void finish_or_report(Lister& lister, ListingWriter& w) {
-  if (!listing_finish(w)) report_write_error(*lister.screen, lister.listing_path);
+  if (!listing_finish(w))
+    report_write_error(*lister.screen, lister.listing_path);
 }
 
 void write_listing(Lister& lister) {

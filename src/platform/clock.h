@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct LocalDate {
-  int day = 1;     // 1 to 31
-  int month = 1;   // 1 to 12
-  int year = 0;    // counted from 1900
+  int day = 1;    // 1 to 31
+  int month = 1;  // 1 to 12
+  int year = 0;   // counted from 1900
 };
 
 LocalDate local_date_now();

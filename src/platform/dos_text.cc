@@ -29,8 +29,8 @@ size_t find_special(const char* p, size_t n) {
   const __m128i below_32 = _mm_set1_epi8(31);
   for (; i + 16 <= n; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_min_epu8(v, below_32), v)));
+    unsigned bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, below_32), v)));
     while (bits != 0) {
       size_t at = i + static_cast<size_t>(__builtin_ctz(bits));
       char c = p[at];

@@ -41,7 +41,8 @@ std::string usage_text(const char* version, bool with_error) {
   t += std::string(7, '\xC4') + "\r\n\r\n";
   t += "        Ex: KOVA c:\\velmor\\kova.cfg\r\n\r\n";
   t += "        /b is optional and to use only you want BIOS output.\r\n";
-  if (!with_error) t += "\r\n        The manual page tells the rest: man kova\r\n";
+  if (!with_error)
+    t += "\r\n        The manual page tells the rest: man kova\r\n";
   return t;
 }
 
