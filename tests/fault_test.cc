@@ -343,6 +343,8 @@ TEST(Faults, TooFewFileDescriptorsNeverGiveAnIncompleteListingAndStatusZero) {
     std::filesystem::remove(b.listing_path());
     RunOptions o;
     o.fd_limit = limit;
+    // LeakSanitizer needs a descriptor of its own at exit to look for leaks.
+    o.env["ASAN_OPTIONS"] = "detect_leaks=0";
     RunResult r = b.run(o);
     std::string listing = b.listing();
     EXPECT_EQ(r.signal, 0);

@@ -37,7 +37,7 @@ bool entry_is_new(const Lister& lister, const char* line, size_t n,
       d[i] = static_cast<unsigned char>(text[at[i]]) - unsigned{'0'};
       digits &= d[i] < 10;
     }
-    if (digits) {
+    if (digits && text[2] == '-' && text[5] == '-') {
       date.month = static_cast<int16_t>(d[0] * 10 + d[1]);
       date.day = static_cast<int16_t>(d[2] * 10 + d[3]);
       date.year = static_cast<int16_t>(d[4] * 10 + d[5]);

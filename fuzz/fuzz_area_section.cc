@@ -1,0 +1,191 @@
+// The writing pass over one area whose file list is the input, on March 7,
+// 1994 with a 10-day window. Besides the shape of the section, its copied
+// lines and totals are checked against the line rules read directly.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/status_screen.h"
+#include "input/calendar.h"
+#include "listing/area_section.h"
+#include "listing/file_list.h"
+#include "listing/lister.h"
+
+namespace {
+
+std::string scratch_dir;
+
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz_area_section: %s\n", what);
+  std::abort();
+}
+
+void remove_scratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(scratch_dir, ec);
+}
+
+void put_file(const std::string& path, const uint8_t* data, size_t size) {
+  FileHandle f;
+  require(open_truncating(path, f) == 0, "cannot write the file list");
+  require(write_all(f, data, size) == 0, "cannot write the file list");
+}
+
+std::string slurp(const std::string& path) {
+  FileHandle f;
+  require(open_for_reading(path, f) == 0, "no listing written");
+  std::string text;
+  char buf[65536];
+  long got;
+  while ((got = read_some(f, buf, sizeof buf)) > 0)
+    text.append(buf, static_cast<size_t>(got));
+  require(got == 0, "cannot read the listing");
+  return text;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() &&
+         s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The number after the last `label` in the listing, up to its CR LF.
+int64_t number_after(const std::string& listing, const std::string& label) {
+  size_t at = listing.rfind(label);
+  require(at != std::string::npos, "total line missing");
+  at += label.size();
+  size_t end = listing.find("\r\n", at);
+  require(end != std::string::npos && end > at, "total line unended");
+  int64_t n = 0;
+  for (size_t i = at; i < end; ++i) {
+    require(listing[i] >= '0' && listing[i] <= '9', "total not a number");
+    n = n * 10 + (listing[i] - '0');
+  }
+  return n;
+}
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+struct Expected {
+  std::string copied;  // as the listing holds it
+  int64_t files = 0;
+  int64_t bytes = 0;
+};
+
+// Every new entry with the lines after it up to the next entry line; a line
+// equal to the last one copied is not copied again, but an entry is counted
+// each time.
+Expected expected_copy(Lister& lister, const std::string& list_path) {
+  FileHandle f;
+  require(open_for_reading(list_path, f) == 0, "cannot reopen the file list");
+  DosTextReader reader;
+  dos_text_start(reader, f, lister.read_block.get(), kReadBlockSize);
+  Expected e;
+  std::string last;
+  bool copying = false;
+  char text[kFileListReadLimit];
+  while (size_t n = dos_text_read(reader, text, kFileListReadLimit)) {
+    std::string line(text, n);
+    if (is_entry_line(text, n)) {
+      EntryDate date;
+      copying = entry_is_new(lister, text, n, date);
+      if (copying) {
+        ++e.files;
+        int64_t size = 0;
+        for (size_t i = 13; i < 24 && i < n; ++i)
+          if (text[i] >= '0' && text[i] <= '9')
+            size = size * 10 + text[i] - '0';
+        e.bytes += size;
+      }
+    }
+    if (copying && line != last) {
+      e.copied += crlf(line);
+      last = line;
+    }
+  }
+  return e;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // An absolute DOS path then starts at the host root.
+  unsetenv("KOVA_DRIVE_C");
+  std::string tmpl =
+      (std::filesystem::temp_directory_path() / "kova-fuzz-XXXXXX").string();
+  require(mkdtemp(tmpl.data()) != nullptr, "mkdtemp failed");
+  scratch_dir = tmpl;
+  std::atexit(remove_scratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string list_path = scratch_dir + "/files.bbs";
+  put_file(list_path, data, size);
+
+  static Console console;
+  clear_screen(console);
+  StatusScreen screen{&console, true};
+  open_status_screen(screen, "");
+
+  Lister lister;
+  lister.run_date = make_run_date(7, 3, 94);
+  lister.config.window_days = 10;
+  lister.listing_path = scratch_dir + "/kova.lst";
+  lister.read_block = std::make_unique<char[]>(kReadBlockSize);
+  lister.screen = &screen;
+  AreaRecord area;
+  area.area_name = "Fuzzed";
+  area.area_directory = "C:\\FUZZ";
+  area.file_list_path = list_path;
+  lister.areas.records.push_back(area);
+  lister.current_area = 0;
+  lister.area_has_new = true;
+  remove_file(lister.listing_path);
+
+  write_pass(lister);
+  const std::string listing = slurp(lister.listing_path);
+
+  for (size_t i = 0; i < listing.size(); ++i)
+    if (listing[i] == '\n') require(i > 0 && listing[i - 1] == '\r', "bare LF");
+  require(listing.compare(0, 81, std::string(79, '\xC4') + "\r\n") == 0,
+          "does not start with the rule");
+  require(ends_with(listing, "\xB0\xB1\xB2\r\n\r\n\r\n"),
+          "does not end with the trailer");
+  require(lister.totals.file_count == lister.area_files, "file totals");
+  require(lister.totals.byte_count == lister.area_bytes, "byte totals");
+  require(number_after(listing, "\r\n\r\nTotal files in this area : ") ==
+              lister.totals.file_count,
+          "printed file count");
+  require(number_after(listing, "\r\nTotal octets processed   : ") ==
+              lister.totals.byte_count,
+          "printed byte count");
+
+  const std::string title =
+      std::string(79, '\xC4') + "\r\n" + std::string(37, ' ') +
+      "AREA : 1 \r\n\r\n \r\n" + std::string(36, ' ') + "Fuzzed\r\n\r\n\r\n" +
+      "   File           Size    Date               Description\r\n" +
+      std::string(79, '=') + "\r\n\r\n";
+  Expected e = expected_copy(lister, list_path);
+  const std::string totals =
+      "\r\n\r\nTotal files in this area : " + std::to_string(e.files) +
+      "\r\nTotal octets processed   : " + std::to_string(e.bytes) + "\r\n";
+  require(listing.compare(0, title.size(), title) == 0, "title block");
+  require(listing.compare(title.size(), e.copied.size(), e.copied) == 0,
+          "copied lines");
+  require(listing.compare(title.size() + e.copied.size(), totals.size(),
+                          totals) == 0,
+          "totals after the copied lines");
+  return 0;
+}

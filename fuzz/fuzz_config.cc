@@ -1,0 +1,102 @@
+// The configuration reader on any bytes. Each input is read twice, through a
+// block buffer as the program uses and through a one-byte one that puts a
+// block end between every two bytes, and both must agree with a plain model
+// of the line rules.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "input/config.h"
+#include "listing/lister.h"
+
+namespace {
+
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz_config: %s\n", what);
+  std::abort();
+}
+
+// The bytes as an open file positioned at its start.
+FileHandle file_holding(const uint8_t* data, size_t size) {
+  FileHandle f(memfd_create("kova-config", MFD_CLOEXEC));
+  require(f.is_open(), "memfd_create failed");
+  require(write_all(f, data, size) == 0, "write failed");
+  require(lseek(f.fd, 0, SEEK_SET) == 0, "lseek failed");
+  return f;
+}
+
+ListerConfig read_through(const uint8_t* data, size_t size, size_t block) {
+  FileHandle f = file_holding(data, size);
+  auto buffer = std::make_unique<char[]>(block);
+  DosTextReader reader;
+  dos_text_start(reader, f, buffer.get(), block);
+  return read_config(reader);
+}
+
+// The file as the reads see it: CRs gone, nothing from the first Ctrl-Z on.
+struct CleanText {
+  std::string text;
+  size_t at = 0;
+  // One read of at most `limit` characters, its LF removed; false when the
+  // file had already ended.
+  bool read(size_t limit, std::string& line) {
+    size_t start = at;
+    while (at < text.size() && at - start < limit)
+      if (text[at++] == '\n') break;
+    line = text.substr(start, at - start);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return at > start;
+  }
+};
+
+long number(const std::string& text) {
+  return std::strtol(text.c_str(), nullptr, 10);
+}
+
+ListerConfig model(const uint8_t* data, size_t size) {
+  CleanText clean;
+  for (size_t i = 0; i < size && data[i] != 26; ++i)
+    if (data[i] != 13) clean.text += static_cast<char>(data[i]);
+  ListerConfig c;
+  std::string line;
+  clean.read(19, c.bbs_directory);
+  clean.read(39, line);
+  clean.read(9, line);
+  clean.read(4, line);
+  c.window_days = static_cast<int16_t>(number(line));
+  clean.read(4, line);
+  while (clean.read(4, line)) {
+    long n = number(line);
+    if (!line.empty() && n >= 1 && n <= kMaxExcludableArea)
+      c.excluded[n] = true;
+  }
+  return c;
+}
+
+void require_same(const ListerConfig& a, const ListerConfig& b,
+                  const char* what) {
+  require(a.bbs_directory == b.bbs_directory, what);
+  require(a.window_days == b.window_days, what);
+  require(a.excluded == b.excluded, what);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ListerConfig whole = read_through(data, size, kReadBlockSize);
+  ListerConfig bytewise = read_through(data, size, 1);
+
+  require(whole.bbs_directory.size() <= 19, "bbs_directory over 19 bytes");
+  require(whole.bbs_directory.find_first_of("\r\n\x1a") == std::string::npos,
+          "bbs_directory holds a CR, LF or Ctrl-Z");
+  require(!whole.excluded[0], "excluded[0] set");
+  require_same(whole, bytewise, "one-byte blocks read differently");
+  require_same(whole, model(data, size), "differs from the line rules");
+  return 0;
+}

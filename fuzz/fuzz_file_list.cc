@@ -1,0 +1,133 @@
+// The file-list reader and the new-file test. Input: two bytes of window
+// (little-endian), one byte choosing a block size, then the file list.
+// Three readers go over the list side by side and must cut it into the same
+// reads: the copying read and the in-place one on the chosen block size, and
+// the passes' own reader on the run's block. Every read must follow the line
+// rules, and the reads must join up to the text.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "input/calendar.h"
+#include "listing/file_list.h"
+
+namespace {
+
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz_file_list: %s\n", what);
+  std::abort();
+}
+
+FileHandle file_holding(const uint8_t* data, size_t size) {
+  FileHandle f(memfd_create("kova-list", MFD_CLOEXEC));
+  require(f.is_open(), "memfd_create failed");
+  require(write_all(f, data, size) == 0, "write failed");
+  require(lseek(f.fd, 0, SEEK_SET) == 0, "lseek failed");
+  return f;
+}
+
+// The date pieces as the format has them: runs of '-' separate, each piece
+// read as a C string-to-integer conversion would, kept to 16 bits.
+void model_date(const char* line, size_t n, int16_t parts[3]) {
+  std::string text =
+      n > 24 ? std::string(line + 24, n - 24 < 8 ? n - 24 : 8) : std::string();
+  size_t at = 0;
+  for (int k = 0; k < 3; ++k) {
+    while (at < text.size() && text[at] == '-') ++at;
+    size_t start = at;
+    while (at < text.size() && text[at] != '-') ++at;
+    std::string piece = text.substr(start, at - start);
+    parts[k] = static_cast<int16_t>(std::strtol(piece.c_str(), nullptr, 10));
+  }
+}
+
+void check_entry(const Lister& lister, const char* line, size_t n) {
+  EntryDate date;
+  bool is_new = entry_is_new(lister, line, n, date);
+  int16_t want[3];
+  model_date(line, n, want);
+  require(date.month == want[0] && date.day == want[1] && date.year == want[2],
+          "date pieces read wrongly");
+  require(date.doy == day_of_year(date.month, date.day), "doy");
+  require(is_new == is_new_date(lister.run_date, lister.config.window_days,
+                                date.month, date.day, date.year),
+          "newness differs from the calendar's");
+  if (is_new) {
+    require(date.month >= 1 && date.month <= 12, "new with a bad month");
+    require(date.year >= 0 && date.year <= 99, "new with a bad year");
+  }
+}
+
+void check_read(const char* text, size_t n) {
+  require(n >= 1 && n <= kFileListReadLimit, "read not 1 to 80 bytes");
+  const char* lf = static_cast<const char*>(std::memchr(text, '\n', n));
+  require(lf == nullptr || lf == text + n - 1, "LF before the end of a read");
+  require(std::memchr(text, '\r', n) == nullptr, "CR kept");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  Lister lister;
+  lister.run_date = make_run_date(7, 3, 94);
+  lister.config.window_days = static_cast<int16_t>(data[0] | data[1] << 8);
+  lister.read_block = std::make_unique<char[]>(kReadBlockSize);
+  // 1 to 256 bytes, so that block ends fall inside lines, between CR and LF
+  // and on Ctrl-Zs.
+  size_t block = data[2] + 1u;
+  data += 3;
+  size -= 3;
+
+  std::string want;
+  for (size_t i = 0; i < size && data[i] != 26; ++i)
+    if (data[i] != 13) want += static_cast<char>(data[i]);
+
+  FileHandle copying_file = file_holding(data, size);
+  auto copying_block = std::make_unique<char[]>(block);
+  DosTextReader copying;
+  dos_text_start(copying, copying_file, copying_block.get(), block);
+
+  FileHandle in_place_file = file_holding(data, size);
+  auto in_place_block = std::make_unique<char[]>(block);
+  DosTextReader in_place;
+  dos_text_start(in_place, in_place_file, in_place_block.get(), block);
+  char scratch[kFileListReadLimit];
+
+  FileHandle list = file_holding(data, size);
+  FileListReader passes;
+  start_file_list(passes, list, lister);
+
+  std::string got;
+  bool short_without_lf = false;
+  for (;;) {
+    char copy[kFileListReadLimit];
+    size_t n = dos_text_read(copying, copy, kFileListReadLimit);
+    size_t m = 0;
+    const char* at = dos_text_line(in_place, scratch, kFileListReadLimit, m);
+    FileListLine line;
+    bool more = next_file_list_line(passes, line);
+    require(m == n && (n == 0 || std::memcmp(at, copy, n) == 0),
+            "in-place read differs from the copying read");
+    require(more == (n > 0), "the passes' reader ends elsewhere");
+    if (n == 0) break;
+    require(line.length == n && std::memcmp(line.text, copy, n) == 0,
+            "the passes' reader differs from the copying read");
+    require(!short_without_lf, "a short read without LF was not the last");
+    check_read(copy, n);
+    short_without_lf = copy[n - 1] != '\n' && n < kFileListReadLimit;
+    got.append(copy, n);
+    if (is_entry_line(copy, n)) check_entry(lister, copy, n);
+  }
+  require(dos_text_read(copying, scratch, kFileListReadLimit) == 0,
+          "a read after the end gave text");
+  require(got == want, "reads do not join up to the text");
+  return 0;
+}
