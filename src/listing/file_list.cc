@@ -18,6 +18,34 @@ size_t next_piece(const char* date, size_t n, size_t& at) {
   return start;
 }
 
+// Month, day and year from the date text at positions 24 to 31.
+void read_date_pieces(const char* line, size_t n, int16_t parts[3]) {
+  const char* text = line + kDateStart;
+  if (n >= kDateStart + kDateLength && text[2] == '-' && text[5] == '-') {
+    // MM-DD-YY as almost every entry writes it: read without splitting.
+    unsigned d[6];
+    const int at[6] = {0, 1, 3, 4, 6, 7};
+    bool digits = true;
+    for (int i = 0; i < 6; ++i) {
+      d[i] = static_cast<unsigned char>(text[at[i]]) - unsigned{'0'};
+      digits &= d[i] < 10;
+    }
+    if (digits) {
+      parts[0] = static_cast<int16_t>(d[0] * 10 + d[1]);
+      parts[1] = static_cast<int16_t>(d[2] * 10 + d[3]);
+      parts[2] = static_cast<int16_t>(d[4] * 10 + d[5]);
+      return;
+    }
+  }
+  size_t length = n > kDateStart ? n - kDateStart : 0;
+  if (length > kDateLength) length = kDateLength;
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    size_t start = next_piece(text, length, at);
+    parts[i] = read_int16(text + start, at - start);
+  }
+}
+
 }  // namespace
 
 bool is_entry_line(const char* line, size_t n) {
@@ -26,34 +54,8 @@ bool is_entry_line(const char* line, size_t n) {
 
 bool entry_is_new(const Lister& lister, const char* line, size_t n,
                   EntryDate& date) {
-  const char* text = line + kDateStart;
-  if (n >= kDateStart + kDateLength) {
-    // MM-DD-YY as almost every entry writes it (the dashes are known): read
-    // without the general splitting.
-    unsigned d[6];
-    const int at[6] = {0, 1, 3, 4, 6, 7};
-    bool digits = true;
-    for (int i = 0; i < 6; ++i) {
-      d[i] = static_cast<unsigned char>(text[at[i]]) - unsigned{'0'};
-      digits &= d[i] < 10;
-    }
-    if (digits && text[2] == '-' && text[5] == '-') {
-      date.month = static_cast<int16_t>(d[0] * 10 + d[1]);
-      date.day = static_cast<int16_t>(d[2] * 10 + d[3]);
-      date.year = static_cast<int16_t>(d[4] * 10 + d[5]);
-      date.doy = day_of_year(date.month, date.day);
-      return is_new_date(lister.run_date, lister.config.window_days, date.month,
-                         date.day, date.year);
-    }
-  }
-  size_t length = n > kDateStart ? n - kDateStart : 0;
-  if (length > kDateLength) length = kDateLength;
   int16_t parts[3] = {0, 0, 0};
-  size_t at = 0;
-  for (int16_t& part : parts) {
-    size_t start = next_piece(text, length, at);
-    part = read_int16(text + start, at - start);
-  }
+  read_date_pieces(line, n, parts);
   date.month = parts[0];
   date.day = parts[1];
   date.year = parts[2];
