@@ -128,6 +128,38 @@ TEST(EndToEnd, ListsTheNewEntriesOfEveryAreaByteForByte) {
                              expected_totals(3, 2068));
 }
 
+TEST(EndToEnd, WorkedExampleWithRepeatsAndExactWidthLines) {
+  // The third area, Utilities, one new entry of 2048 bytes dated two days
+  // back with two continuation lines, a window of 10 days.
+  Board b;
+  b.config("10\n", "");
+  const std::string e =
+      entry_line("UTIL.ZIP", "2048", list_date(2), "A tool\n");
+  const std::string cont =
+      "                                 more about it\n"
+      "                                 and more\n";
+  const std::string old = entry_line("OLD.ZIP", "7", list_date(11), "Old\n");
+  b.area("Games", "area1/files.bbs", crlf(old));
+  b.area("Comms", "area2/files.bbs", crlf(old));
+  b.area("Utilities", "area3/files.bbs", crlf("Files of area 3\n" + e + cont));
+  // Repeats: the same entry twice (written once, counted twice), then an
+  // exactly 80-character line twice: its LF comes as a piece of its own,
+  // and as each piece differs from the one before, all four are written.
+  const std::string twice = entry_line("TWICE.ZIP", "5", list_date(0), "x\n");
+  const std::string wide = std::string(80, 'w');
+  b.area("Repeats", "area4/files.bbs",
+         crlf(twice + twice + wide + "\n" + wide + "\n"));
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(b.listing(),
+            expected_header() +
+                expected_section(3, "Utilities", e + cont, 1, 2048) +
+                expected_section(4, "Repeats",
+                                 twice + wide + "\n" + wide + "\n", 2, 10) +
+                expected_totals(3, 2058));
+}
+
 TEST(EndToEnd, MissingAreaFileGivesHeaderAndZeroTotals) {
   Board b;
   RunResult r = b.run();
