@@ -60,7 +60,7 @@ static_assert(std::size(kCapNames) == kCapCount);
 constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int64_t kFrameMilliseconds = 33;
-constexpr int kDefaultExitRow = 12;  // the row below the status box
+constexpr int kExitRow = 12;  // the row below the status box
 
 }  // namespace
 
@@ -82,19 +82,16 @@ struct TerminalState {
   int cursor_shown = -1;  // -1: not known
   std::string out;
   int64_t last_frame = -1000;
-  int exit_row = kDefaultExitRow;
 };
 
 namespace {
 
 TerminalState g_state;
 
-// What the exit and signal handlers write. Two copies, so that a signal
-// during terminal_set_exit_row finds a whole one.
+// What the exit and signal handlers write, made once at set-up.
 constexpr size_t kExitRoom = 512;
-char g_exit_bytes[2][kExitRoom];
-volatile sig_atomic_t g_exit_length[2] = {0, 0};
-volatile sig_atomic_t g_exit_current = 0;
+char g_exit_bytes[kExitRoom];
+size_t g_exit_length = 0;
 // Set once anything reaches the terminal, cleared when it is left sane:
 // nothing is sent to a terminal that was never drawn on.
 volatile sig_atomic_t g_drawn = 0;
@@ -116,8 +113,7 @@ void write_all(const char* p, size_t n) {
 
 void leave_sane() {
   if (g_drawn == 0) return;
-  int k = g_exit_current;
-  write_all(g_exit_bytes[k], static_cast<size_t>(g_exit_length[k]));
+  write_all(g_exit_bytes, g_exit_length);
   g_drawn = 0;
 }
 
@@ -239,12 +235,10 @@ void make_exit_bytes(TerminalState& s) {
   std::string bytes;
   put_cap(bytes, s.caps[kSgr0]);
   put_cap(bytes, s.caps[kCnorm]);
-  put_below(s, bytes, s.exit_row);
+  put_below(s, bytes, kExitRow);
   if (bytes.size() > kExitRoom) bytes.clear();
-  int next = 1 - g_exit_current;
-  std::memcpy(g_exit_bytes[next], bytes.data(), bytes.size());
-  g_exit_length[next] = static_cast<sig_atomic_t>(bytes.size());
-  g_exit_current = next;
+  std::memcpy(g_exit_bytes, bytes.data(), bytes.size());
+  g_exit_length = bytes.size();
 }
 
 // `sane`: what goes out leaves the terminal as the exit handlers would.
@@ -421,10 +415,4 @@ void terminal_restore(Terminal& t, int below_row) {
   put_below(s, s.out, below_row);
   s.cursor_row = s.cursor_col = -1;
   flush(s, true);
-}
-
-void terminal_set_exit_row(Terminal& t, int row) {
-  if (!t.usable) return;
-  t.state->exit_row = row;
-  make_exit_bytes(*t.state);
 }

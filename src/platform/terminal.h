@@ -15,7 +15,7 @@ struct Terminal {
 
 // Looks at standard output and TERM; leaves `usable` false when nothing may
 // be drawn. Installs the exit and signal handlers that leave the terminal
-// sane. Call once.
+// sane, the cursor on the row below the status box. Call once.
 void terminal_setup(Terminal& t);
 // Clears the terminal; what it shows is then `blank`, cursor top-left.
 void terminal_clear(Terminal& t, const ScreenModel& blank);
@@ -29,5 +29,3 @@ bool terminal_frame_due(Terminal& t);
 // Attributes reset, cursor shown. When `below_row` >= 0 the cursor goes to
 // column 0 of that row first. Safe to call more than once.
 void terminal_restore(Terminal& t, int below_row);
-// Where the signal and exit handlers put the cursor when they restore.
-void terminal_set_exit_row(Terminal& t, int row);
