@@ -112,8 +112,36 @@ std::string read_all(int fd) {
 
 }  // namespace
 
+// The binary as another user can run it: the build tree may lie below a
+// home directory that user cannot enter, so a copy goes where anyone can.
+// Removed at exit by the process that made it, not by forked children.
+struct AnyUserCopy {
+  std::string dir;
+  std::string path;
+  pid_t owner = ::getpid();
+  AnyUserCopy() {
+    char tmpl[] = "/tmp/kova-bin-XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    ::chmod(dir.c_str(), 0755);
+    path = dir + "/kova";
+    std::filesystem::copy_file(KOVA_BINARY, path);
+    ::chmod(path.c_str(), 0755);
+  }
+  ~AnyUserCopy() {
+    std::error_code ec;
+    if (::getpid() == owner) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+const std::string& binary_for_any_user() {
+  static AnyUserCopy copy;
+  return copy.path;
+}
+
 RunResult run_kova(const std::vector<std::string>& args,
                    const RunOptions& options) {
+  const std::string binary =
+      options.uid >= 0 ? binary_for_any_user() : std::string(KOVA_BINARY);
   std::string out_path, err_path;
   {
     char o[] = "/tmp/kova-out-XXXXXX";
@@ -158,12 +186,12 @@ RunResult run_kova(const std::vector<std::string>& args,
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv_strings = {KOVA_BINARY};
+    std::vector<std::string> argv_strings = {binary};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argv_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
-    ::execve(KOVA_BINARY, argv.data(), envp.data());
+    ::execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int wstatus = 0;
