@@ -63,9 +63,8 @@ AreaTable load_area_table(DosPathCache& paths,
     while (filled < kBlock) {
       long got = read_some(file, block.get() + filled, kBlock - filled);
       if (got < 0) {
-        // The records read whole before the error stand; a torn one does not.
-        append_area_records(table, block.get(),
-                            filled - filled % kAreaRecordSize);
+        // What was read before the error stands, a torn last record too.
+        append_area_records(table, block.get(), filled);
         return table;
       }
       if (got == 0) {

@@ -63,7 +63,7 @@ void print_dos_text(const std::string& cp437) {
   std::string shown;
   for (char ch : cp437) {
     auto b = static_cast<uint8_t>(ch);
-    if (b < 0x80 || b == 0xFF)
+    if (b < 0x80)
       shown += ch;
     else
       shown += utf8 ? cp437_to_utf8(b) : cp437_to_ascii(b);

@@ -26,7 +26,8 @@ void set_up(Lister& lister, const CommandLine& cl, Console& console) {
   {
     FileHandle config_file;
     if (open_for_reading(cl.config_path, config_file) != 0) {
-      print_dos_text(config_open_error_text(cl.config_path));
+      // The path is the user's own text: no translation for it.
+      write_stdout(config_open_error_text(cl.config_path));
       exit_process(1);
     }
     DosTextReader reader;
