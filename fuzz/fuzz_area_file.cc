@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "input/area_file.h"
 #include "input/area_layout.h"
 
 namespace {
-
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz_area_file: %s\n", what);
-  std::abort();
-}
 
 // The field ends at its room, or where the next byte is a NUL.
 void check_field(const std::string& field, const unsigned char* record,

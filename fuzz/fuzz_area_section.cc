@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/status_screen.h"
+#include "fuzz_support.h"
 #include "input/calendar.h"
 #include "listing/area_section.h"
 #include "listing/file_list.h"
@@ -18,12 +19,6 @@
 namespace {
 
 std::string scratch_dir;
-
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz_area_section: %s\n", what);
-  std::abort();
-}
 
 void remove_scratch() {
   std::error_code ec;

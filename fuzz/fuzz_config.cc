@@ -11,25 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_support.h"
 #include "input/config.h"
 #include "listing/lister.h"
 
 namespace {
-
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz_config: %s\n", what);
-  std::abort();
-}
-
-// The bytes as an open file positioned at its start.
-FileHandle file_holding(const uint8_t* data, size_t size) {
-  FileHandle f(memfd_create("kova-config", MFD_CLOEXEC));
-  require(f.is_open(), "memfd_create failed");
-  require(write_all(f, data, size) == 0, "write failed");
-  require(lseek(f.fd, 0, SEEK_SET) == 0, "lseek failed");
-  return f;
-}
 
 ListerConfig read_through(const uint8_t* data, size_t size, size_t block) {
   FileHandle f = file_holding(data, size);

@@ -14,24 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_support.h"
 #include "input/calendar.h"
 #include "listing/file_list.h"
 
 namespace {
-
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz_file_list: %s\n", what);
-  std::abort();
-}
-
-FileHandle file_holding(const uint8_t* data, size_t size) {
-  FileHandle f(memfd_create("kova-list", MFD_CLOEXEC));
-  require(f.is_open(), "memfd_create failed");
-  require(write_all(f, data, size) == 0, "write failed");
-  require(lseek(f.fd, 0, SEEK_SET) == 0, "lseek failed");
-  return f;
-}
 
 // The date pieces as the format has them: runs of '-' separate, each piece
 // read as a C string-to-integer conversion would, kept to 16 bits.
