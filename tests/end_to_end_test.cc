@@ -160,6 +160,28 @@ TEST(EndToEnd, WorkedExampleWithRepeatsAndExactWidthLines) {
                 expected_totals(3, 2058));
 }
 
+TEST(EndToEnd, SampleBoardIsListedAreaByArea) {
+  // The shipped sample: upper-case DOS paths over mixed-case names, a
+  // skipped, an excluded and a missing area, a Ctrl-Z, long lines.
+  TempDir dir;
+  std::string make =
+      std::string(SAMPLE_BBS_BINARY) + " " + dir.path + " > /dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  RunOptions o = in_dir(dir.path);
+  o.env["KOVA_DRIVE_C"] = dir / "drive_c";
+  RunResult r = run_kova({"kova.cfg"}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "kova: Can't open Files.lst in C:\\BBS\\FILES\\CDROM\n");
+  std::string listing = read_file(dir / "kova.lst");
+  EXPECT_EQ(listing.substr(0, expected_header().size()), expected_header());
+  std::vector<int> areas;
+  for (size_t at = listing.find("AREA : "); at != std::string::npos;
+       at = listing.find("AREA : ", at + 1))
+    areas.push_back(std::atoi(listing.c_str() + at + 7));
+  EXPECT_EQ(areas, (std::vector<int>{1, 2, 3, 5, 6, 9, 12}));
+  EXPECT_TRUE(listing.ends_with(expected_totals(15, 6041600)));
+}
+
 TEST(EndToEnd, MissingAreaFileGivesHeaderAndZeroTotals) {
   Board b;
   RunResult r = b.run();
