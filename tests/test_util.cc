@@ -68,14 +68,23 @@ std::string area_record(const std::string& name, const std::string& directory,
   return r;
 }
 
-std::string list_date(int days_ago) {
+namespace {
+
+// The local date `days_ago` days back as month, day and two-digit year.
+std::string local_date_text(int days_ago, const char* format) {
   time_t t = ::time(nullptr) - static_cast<time_t>(days_ago) * 86400;
   struct tm tm;
   ::localtime_r(&t, &tm);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", tm.tm_mon + 1, tm.tm_mday,
+  std::snprintf(buf, sizeof buf, format, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_year % 100);
   return buf;
+}
+
+}  // namespace
+
+std::string list_date(int days_ago) {
+  return local_date_text(days_ago, "%02d-%02d-%02d");
 }
 
 std::string entry_line(const std::string& name, const std::string& size,
@@ -86,15 +95,7 @@ std::string entry_line(const std::string& name, const std::string& size,
   return buf;
 }
 
-std::string today_as_written() {
-  time_t t = ::time(nullptr);
-  struct tm tm;
-  ::localtime_r(&t, &tm);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%d/%d/%02d", tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_year % 100);
-  return buf;
-}
+std::string today_as_written() { return local_date_text(0, "%d/%d/%02d"); }
 
 namespace {
 
