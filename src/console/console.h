@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/screen_model.h"
+#include "platform/screen_model.h"
 
 struct Terminal;
 

@@ -8,10 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-
-// The maker's notice, the same wherever the product line stands.
-inline constexpr const char kMakersNotice[] = "(c) the kova developers";
-inline constexpr const char kProductName[] = "K.O.V.A";
+#include "product.h"
 
 struct StatusScreen {
   Console* console = nullptr;

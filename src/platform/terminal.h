@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/screen_model.h"
+#include "platform/screen_model.h"
 
 struct TerminalState;
 
