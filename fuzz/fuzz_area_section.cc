@@ -8,13 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "console/console.h"
-#include "console/status_screen.h"
+#include "crlf.h"
 #include "fuzz_support.h"
 #include "input/calendar.h"
 #include "listing/area_section.h"
 #include "listing/file_list.h"
-#include "listing/lister.h"
+#include "listing/listing_state.h"
 
 namespace {
 
@@ -63,15 +62,6 @@ int64_t number_after(const std::string& listing, const std::string& label) {
   return n;
 }
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 struct Expected {
   std::string copied;  // as the listing holds it
   int64_t files = 0;
@@ -81,11 +71,12 @@ struct Expected {
 // Every new entry with the lines after it up to the next entry line; a line
 // equal to the last one copied is not copied again, but an entry is counted
 // each time.
-Expected expected_copy(Lister& lister, const std::string& list_path) {
+Expected expected_copy(const ListingInputs& inputs, FileListShared& shared,
+                       const std::string& list_path) {
   FileHandle f;
   require(open_for_reading(list_path, f) == 0, "cannot reopen the file list");
   DosTextReader reader;
-  dos_text_start(reader, f, lister.read_block.get(), kReadBlockSize);
+  dos_text_start(reader, f, shared.read_block.get(), kReadBlockSize);
   Expected e;
   std::string last;
   bool copying = false;
@@ -93,8 +84,8 @@ Expected expected_copy(Lister& lister, const std::string& list_path) {
   while (size_t n = dos_text_read(reader, text, kFileListReadLimit)) {
     std::string line(text, n);
     if (is_entry_line(text, n)) {
-      EntryDate date;
-      copying = entry_is_new(lister, text, n, date);
+      copying =
+          entry_is_new(inputs.run_date, inputs.config.window_days, text, n);
       if (copying) {
         ++e.files;
         int64_t size = 0;
@@ -129,28 +120,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string list_path = scratch_dir + "/files.bbs";
   put_file(list_path, data, size);
 
-  static Console console;
-  clear_screen(console);
-  StatusScreen screen{&console, true};
-  open_status_screen(screen, "");
-
-  Lister lister;
-  lister.run_date = make_run_date(7, 3, 94);
-  lister.config.window_days = 10;
-  lister.listing_path = scratch_dir + "/kova.lst";
-  lister.read_block = std::make_unique<char[]>(kReadBlockSize);
-  lister.screen = &screen;
+  ListingInputs inputs;
+  inputs.run_date = make_run_date(7, 3, 94);
+  inputs.config.window_days = 10;
+  inputs.listing_path = scratch_dir + "/kova.lst";
+  static FileListShared shared;
   AreaRecord area;
   area.area_name = "Fuzzed";
   area.area_directory = "C:\\FUZZ";
   area.file_list_path = list_path;
-  lister.areas.records.push_back(area);
-  lister.current_area = 0;
-  lister.area_has_new = true;
-  remove_file(lister.listing_path);
+  AreaPass pass;
+  pass.area_has_new = true;
+  GrandTotals totals;
+  Progress progress;
+  remove_file(inputs.listing_path);
 
-  write_pass(lister);
-  const std::string listing = slurp(lister.listing_path);
+  require(write_pass(inputs, area, pass, shared, totals, progress) ==
+              Outcome::kDone,
+          "the writing pass failed");
+  const std::string listing = slurp(inputs.listing_path);
 
   for (size_t i = 0; i < listing.size(); ++i)
     if (listing[i] == '\n') require(i > 0 && listing[i - 1] == '\r', "bare LF");
@@ -158,13 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "does not start with the rule");
   require(ends_with(listing, "\xB0\xB1\xB2\r\n\r\n\r\n"),
           "does not end with the trailer");
-  require(lister.totals.file_count == lister.area_files, "file totals");
-  require(lister.totals.byte_count == lister.area_bytes, "byte totals");
+  require(totals.file_count == pass.area_files, "file totals");
+  require(totals.byte_count == pass.area_bytes, "byte totals");
   require(number_after(listing, "\r\n\r\nTotal files in this area : ") ==
-              lister.totals.file_count,
+              totals.file_count,
           "printed file count");
   require(number_after(listing, "\r\nTotal octets processed   : ") ==
-              lister.totals.byte_count,
+              totals.byte_count,
           "printed byte count");
 
   const std::string title =
@@ -172,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "AREA : 1 \r\n\r\n \r\n" + std::string(36, ' ') + "Fuzzed\r\n\r\n\r\n" +
       "   File           Size    Date               Description\r\n" +
       std::string(79, '=') + "\r\n\r\n";
-  Expected e = expected_copy(lister, list_path);
+  Expected e = expected_copy(inputs, shared, list_path);
   const std::string totals =
       "\r\n\r\nTotal files in this area : " + std::to_string(e.files) +
       "\r\nTotal octets processed   : " + std::to_string(e.bytes) + "\r\n";

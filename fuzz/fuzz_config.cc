@@ -13,7 +13,7 @@
 
 #include "fuzz_support.h"
 #include "input/config.h"
-#include "listing/lister.h"
+#include "listing/listing_state.h"
 
 namespace {
 

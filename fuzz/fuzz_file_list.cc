@@ -35,16 +35,16 @@ void model_date(const char* line, size_t n, int16_t parts[3]) {
   }
 }
 
-void check_entry(const Lister& lister, const char* line, size_t n) {
-  EntryDate date;
-  bool is_new = entry_is_new(lister, line, n, date);
+void check_entry(const RunDate& today, int16_t window_days, const char* line,
+                 size_t n) {
+  EntryDate date = read_entry_date(line, n);
+  bool is_new = entry_is_new(today, window_days, line, n);
   int16_t want[3];
   model_date(line, n, want);
   require(date.month == want[0] && date.day == want[1] && date.year == want[2],
           "date pieces read wrongly");
-  require(date.doy == day_of_year(date.month, date.day), "doy");
-  require(is_new == is_new_date(lister.run_date, lister.config.window_days,
-                                date.month, date.day, date.year),
+  require(is_new ==
+              is_new_date(today, window_days, date.month, date.day, date.year),
           "newness differs from the calendar's");
   if (is_new) {
     require(date.month >= 1 && date.month <= 12, "new with a bad month");
@@ -63,10 +63,9 @@ void check_read(const char* text, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  Lister lister;
-  lister.run_date = make_run_date(7, 3, 94);
-  lister.config.window_days = static_cast<int16_t>(data[0] | data[1] << 8);
-  lister.read_block = std::make_unique<char[]>(kReadBlockSize);
+  const RunDate today = make_run_date(7, 3, 94);
+  const auto window_days = static_cast<int16_t>(data[0] | data[1] << 8);
+  static FileListShared shared;
   // 1 to 256 bytes, so that block ends fall inside lines, between CR and LF
   // and on Ctrl-Zs.
   size_t block = data[2] + 1u;
@@ -90,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FileHandle list = file_holding(data, size);
   FileListReader passes;
-  start_file_list(passes, list, lister);
+  start_file_list(passes, list, shared);
 
   std::string got;
   bool short_without_lf = false;
@@ -111,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_read(copy, n);
     short_without_lf = copy[n - 1] != '\n' && n < kFileListReadLimit;
     got.append(copy, n);
-    if (is_entry_line(copy, n)) check_entry(lister, copy, n);
+    if (is_entry_line(copy, n)) check_entry(today, window_days, copy, n);
   }
   require(dos_text_read(copying, scratch, kFileListReadLimit) == 0,
           "a read after the end gave text");

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/status_screen.h"
+#include "product.h"
 
 namespace {
 

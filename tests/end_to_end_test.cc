@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/status_screen.h"
+#include "product.h"
 #include "test_util.h"
 
 namespace {

@@ -1,7 +1,10 @@
 #include "listing/file_list.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,7 +37,7 @@ struct DateCase {
   int month, day, year, doy;
 };
 
-TEST(EntryIsNew, ReadsTheDateFieldIntoEntryDate) {
+TEST(ReadEntryDate, ReadsTheDateField) {
   const DateCase cases[] = {
       {"plain", "03-07-94 desc", 3, 7, 94, 66},
       {"dashes only", "--------", 0, 0, 0, 0},
@@ -49,24 +52,18 @@ TEST(EntryIsNew, ReadsTheDateFieldIntoEntryDate) {
       {"letters", "ab-cd-ef", 0, 0, 0, 0},
       {"NUL inside", std::string("3\0-7-94", 7), 3, 7, 94, 66},
   };
-  Lister lister;
-  lister.run_date = make_run_date(7, 3, 94);
-  lister.config.window_days = 10;
   for (const DateCase& c : cases) {
     std::string line = std::string(24, ' ') + c.date_field;
-    EntryDate d;
-    entry_is_new(lister, line.data(), line.size(), d);
+    EntryDate d = read_entry_date(line.data(), line.size());
     EXPECT_EQ(d.month, c.month) << c.label;
     EXPECT_EQ(d.day, c.day) << c.label;
     EXPECT_EQ(d.year, c.year) << c.label;
-    EXPECT_EQ(d.doy, c.doy) << c.label;
+    EXPECT_EQ(day_of_year(d.month, d.day), c.doy) << c.label;
   }
 }
 
 TEST(EntryIsNew, AnswersTheWindowTest) {
-  Lister lister;
-  lister.run_date = make_run_date(5, 1, 94);
-  lister.config.window_days = 10;
+  const RunDate today = make_run_date(5, 1, 94);
   const struct {
     const char* date;
     bool want;
@@ -75,8 +72,7 @@ TEST(EntryIsNew, AnswersTheWindowTest) {
                {"13-01-94", false}, {"00-05-94", false}};
   for (const auto& c : cases) {
     std::string line = entry_line("F.ZIP", "1", c.date, "x");
-    EntryDate d;
-    EXPECT_EQ(entry_is_new(lister, line.data(), line.size(), d), c.want)
+    EXPECT_EQ(entry_is_new(today, 10, line.data(), line.size()), c.want)
         << c.date;
   }
 }
@@ -112,18 +108,45 @@ TEST(CentringSpaces, CentresOnSeventyNineColumns) {
   EXPECT_EQ(centring_spaces(200), 0);
 }
 
-// The whole listing for one board, on an explicit date.
+// What the listing told its progress, for the fatal paths.
+struct Told {
+  int unopened = 0;
+  int unwritten = 0;
+  int areas_done = 0;
+  bool with_reason = false;
+  int error = 0;
+  std::string path;
+};
+
+Progress telling(Told& told) {
+  Progress p;
+  p.sink = &told;
+  p.listing_unopened = [](void* sink, const std::string& path, bool with_reason,
+                          int error) {
+    Told& t = *static_cast<Told*>(sink);
+    ++t.unopened;
+    t.path = path;
+    t.with_reason = with_reason;
+    t.error = error;
+  };
+  p.listing_unwritten = [](void* sink, const std::string& path, int error) {
+    Told& t = *static_cast<Told*>(sink);
+    ++t.unwritten;
+    t.path = path;
+    t.error = error;
+  };
+  p.areas_done = [](void* sink) { ++static_cast<Told*>(sink)->areas_done; };
+  return p;
+}
+
+// The whole listing for one board, on an explicit date, with nothing shown.
 class ListingOnADate : public testing::Test {
  protected:
   void SetUp() override {
     unsetenv("KOVA_DRIVE_C");
-    lister.run_date = make_run_date(7, 3, 94);
-    lister.config.window_days = 10;
-    lister.listing_path = dir / "kova.lst";
-    lister.read_block = std::make_unique<char[]>(kReadBlockSize);
-    clear_screen(*console);
-    lister.screen = &screen;
-    open_status_screen(screen, "");
+    inputs.run_date = make_run_date(7, 3, 94);
+    inputs.config.window_days = 10;
+    inputs.listing_path = dir / "kova.lst";
   }
   void add_area(const std::string& name, const std::string& list_bytes,
                 uint16_t skip = 0) {
@@ -134,7 +157,7 @@ class ListingOnADate : public testing::Test {
     r.area_directory = "C:\\AREA";
     r.file_list_path = list;
     r.skip_flag = skip;
-    lister.areas.records.push_back(r);
+    areas.records.push_back(r);
   }
   // A section as written on March 7, 1994.
   static std::string dated_section(int n, const std::string& name,
@@ -146,15 +169,18 @@ class ListingOnADate : public testing::Test {
     return section;
   }
   std::string listing() {
-    write_listing(lister);
-    write_grand_totals(lister);
-    return read_file(lister.listing_path);
+    EXPECT_EQ(write_listing(inputs, areas, shared, totals, progress),
+              Outcome::kDone);
+    EXPECT_EQ(write_grand_totals(inputs, totals, progress), Outcome::kDone);
+    return read_file(inputs.listing_path);
   }
   TempDir dir;
   int lists = 0;
-  Lister lister;
-  std::unique_ptr<Console> console = std::make_unique<Console>();
-  StatusScreen screen{console.get(), true};
+  ListingInputs inputs;
+  FileListShared shared;
+  AreaTable areas;
+  GrandTotals totals;
+  Progress progress;
 };
 
 TEST_F(ListingOnADate, WorkedExampleOfTheThirdArea) {
@@ -170,8 +196,8 @@ TEST_F(ListingOnADate, WorkedExampleOfTheThirdArea) {
   EXPECT_EQ(listing(), expected_header() +
                            dated_section(3, "Utilities", e + cont, 1, 2048) +
                            expected_totals(1, 2048));
-  EXPECT_EQ(lister.totals.file_count, 1);
-  EXPECT_TRUE(lister.areas.records.empty());  // released after the loop
+  EXPECT_EQ(totals.file_count, 1);
+  EXPECT_TRUE(areas.records.empty());  // released after the loop
 }
 
 TEST_F(ListingOnADate, CopiesNewEntriesAndSkipsRepeatsOfTheLastWrittenLine) {
@@ -194,9 +220,9 @@ TEST_F(ListingOnADate, CopiesNewEntriesAndSkipsRepeatsOfTheLastWrittenLine) {
   };
   for (const auto& c : cases) {
     TempDir d;
-    lister = Lister();
-    SetUp();
-    lister.listing_path = d / "kova.lst";
+    areas = AreaTable();
+    totals = GrandTotals();
+    inputs.listing_path = d / "kova.lst";
     add_area("Area", c.list);
     EXPECT_EQ(listing(),
               expected_header() +
@@ -240,7 +266,7 @@ TEST_F(ListingOnADate, NoNewEntriesGivesHeaderAndZeroTotals) {
 TEST_F(ListingOnADate, ExcludedAreasAreNotVisited) {
   add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
   add_area("Two", entry_line("B.ZIP", "2", "03-07-94", "x\n"));
-  lister.config.excluded[1] = true;
+  inputs.config.excluded[1] = true;
   std::string out = listing();
   EXPECT_EQ(out.find("AREA : 1 "), std::string::npos);
   EXPECT_NE(out.find("AREA : 2 "), std::string::npos);
@@ -251,29 +277,68 @@ TEST_F(ListingOnADate, AreasPast255AreNeverExcluded) {
   for (int i = 1; i <= 257; ++i)
     add_area("A" + std::to_string(i),
              i >= 255 ? entry_line("A.ZIP", "1", "03-07-94", "x\n") : "");
-  lister.config.excluded[255] = true;
+  inputs.config.excluded[255] = true;
   std::string out = listing();
   EXPECT_EQ(out.find("AREA : 255 "), std::string::npos);
   EXPECT_NE(out.find("AREA : 256 "), std::string::npos);
   EXPECT_NE(out.find("AREA : 257 "), std::string::npos);
 }
 
-TEST_F(ListingOnADate, ScanPassLeavesRowsEightAndNineBlank) {
+TEST_F(ListingOnADate, ScanPassFindsTheNewEntryAndCountsEveryLine) {
   add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n") + "more\n");
-  lister.current_area = 0;
-  lister.area_has_new = false;
   {
     ListingWriter w;  // the scan pass wants the listing to exist
-    ASSERT_EQ(open_truncating(lister.listing_path, w.file), 0);
-    ASSERT_TRUE(listing_finish(w));
+    ASSERT_EQ(open_truncating(inputs.listing_path, w.file), 0);
+    ASSERT_EQ(listing_finish(w), 0);
   }
-  process_area(lister, Pass::kScan);
-  EXPECT_TRUE(lister.area_has_new);
-  for (int k = 2; k <= 20; ++k) {
-    EXPECT_EQ(console->model.cells[8][k].ch, ' ') << k;
-    EXPECT_EQ(console->model.cells[9][k].ch, ' ') << k;
-  }
-  EXPECT_EQ(console->model.cells[9][21].ch, 0xFF);
+  AreaPass pass;
+  EXPECT_EQ(process_area(inputs, areas.records[0], pass, shared, totals,
+                         progress, Pass::kScan),
+            Outcome::kDone);
+  EXPECT_TRUE(pass.area_has_new);
+  EXPECT_EQ(progress.lines, 2);
+}
+
+TEST_F(ListingOnADate, ListingThatCannotBeCreatedIsAFailureWithItsReason) {
+  add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
+  inputs.listing_path = dir / "missing/kova.lst";
+  Told told;
+  Progress p = telling(told);
+  EXPECT_EQ(write_listing(inputs, areas, shared, totals, p), Outcome::kFailed);
+  EXPECT_EQ(told.unopened, 1);
+  EXPECT_TRUE(told.with_reason);
+  EXPECT_EQ(told.error, ENOENT);
+  EXPECT_EQ(told.path, inputs.listing_path);
+  EXPECT_EQ(told.areas_done, 0);  // the box stays for the report
+}
+
+TEST_F(ListingOnADate, ListingThatGoesBeforeTheGrandTotalsIsAFailure) {
+  add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
+  Told told;
+  Progress p = telling(told);
+  ASSERT_EQ(write_listing(inputs, areas, shared, totals, p), Outcome::kDone);
+  EXPECT_EQ(told.areas_done, 1);
+  // The directory goes: the appending open fails.
+  std::string gone = dir / "gone";
+  make_dirs(gone);
+  inputs.listing_path = gone + "/kova.lst";
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  EXPECT_EQ(write_grand_totals(inputs, totals, p), Outcome::kFailed);
+  EXPECT_EQ(told.unopened, 1);
+  EXPECT_TRUE(told.with_reason);
+}
+
+TEST(FinishOrReport, AWriteThatFailsIsToldAndIsAFailure) {
+  ListingWriter w;
+  w.file = FileHandle(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(w.file.is_open());
+  listing_put(w, "some bytes\n");
+  Told told;
+  Progress p = telling(told);
+  EXPECT_EQ(finish_or_report(w, "/x/kova.lst", p), Outcome::kFailed);
+  EXPECT_EQ(told.unwritten, 1);
+  EXPECT_EQ(told.error, ENOSPC);
+  EXPECT_EQ(told.path, "/x/kova.lst");
 }
 
 }  // namespace

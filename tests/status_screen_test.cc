@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "console/screen_progress.h"
+
 namespace {
 
 struct Screen {
@@ -73,8 +75,8 @@ TEST(StatusScreen, ProgressRowsAndTheirWipes) {
   Screen s;
   open_status_screen(s.status, "");
   std::string path = "C:\\BBS\\" + std::string(70, 'P');  // past column 66
-  show_reading(s.status, path);
-  show_line_count(s.status, 1234567);
+  show_reading(s.status, 8, path);
+  show_line_count(s.status, 9, 1234567);
   EXPECT_EQ(s.text(8, 2, 12), "Read C:\\BBS\\");
   EXPECT_EQ(s.text(9, 2, 15), "Lines : 1234567");
   // A text that reaches column 79 runs over the frame and on to row 9.
@@ -93,7 +95,7 @@ TEST(StatusScreen, ProgressRowsAndTheirWipes) {
 TEST(StatusScreen, LineCountMatchesPrintf) {
   Screen s;
   for (long n : {0L, 7L, 32767L, 32768L, 99999999999L, -5L}) {
-    show_line_count(s.status, n);
+    show_line_count(s.status, 9, n);
     std::string want = "Lines : " + std::to_string(n);
     EXPECT_EQ(s.text(9, 2, static_cast<int>(want.size())), want) << n;
   }
@@ -103,7 +105,7 @@ TEST(StatusScreen, MissingFileListIsToldOnStderrWithoutAPause) {
   Screen s;
   open_status_screen(s.status, "");
   testing::internal::CaptureStderr();
-  report_missing_file_list(s.status, 8, "C:\\BBS\\UTILS");
+  show_missing_file_list(s.status, 8, "C:\\BBS\\UTILS");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "kova: Can't open Files.lst in C:\\BBS\\UTILS\n");
   EXPECT_EQ(s.text(8, 2, 36), "Can't open Files.lst in C:\\BBS\\UTILS");
@@ -136,19 +138,34 @@ TEST(StatusScreen, ReasonTableCoversTheErrnoValues) {
   }
 }
 
-TEST(StatusScreenDeathTest, OpenErrorReportEndsWithStatusOne) {
-  Screen s;
-  open_status_screen(s.status, "");
-  EXPECT_EXIT(report_open_error(s.status, "/srv/out/kova.lst", true, EACCES),
-              testing::ExitedWithCode(1),
-              "^kova: Can't open /srv/out/kova.lst: Bad Write permission\n$");
-  EXPECT_EXIT(report_open_error(s.status, "/srv/out/kova.lst", true, EIO),
-              testing::ExitedWithCode(1),
-              "^kova: Can't open /srv/out/kova.lst\n$");
-  EXPECT_EXIT(report_open_error(s.status, "/x/kova.lst", false, ENOENT),
-              testing::ExitedWithCode(1), "^kova: Can't open /x/kova.lst\n$");
-  EXPECT_EXIT(report_write_error(s.status, "/x/kova.lst"),
-              testing::ExitedWithCode(1), "^kova: Can't write /x/kova.lst\n$");
+TEST(StatusScreen, FatalReportsAreToldOnStderr) {
+  const struct {
+    bool write_error;
+    const char* path;
+    bool with_reason;
+    int err;
+    const char* want;
+  } cases[] = {
+      {false, "/srv/out/kova.lst", true, EACCES,
+       "kova: Can't open /srv/out/kova.lst: Bad Write permission\n"},
+      {false, "/srv/out/kova.lst", true, EIO,
+       "kova: Can't open /srv/out/kova.lst\n"},
+      {false, "/x/kova.lst", false, ENOENT, "kova: Can't open /x/kova.lst\n"},
+      {true, "/x/kova.lst", false, ENOSPC, "kova: Can't write /x/kova.lst\n"},
+  };
+  for (const auto& c : cases) {
+    Screen s;
+    open_status_screen(s.status, "");
+    testing::internal::CaptureStderr();
+    if (c.write_error)
+      show_write_error(s.status, c.path);
+    else
+      show_open_error(s.status, c.path, c.with_reason, c.err);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want);
+    std::string row8 =
+        std::string(c.write_error ? "Can't write " : "Can't open ") + c.path;
+    EXPECT_EQ(s.text(8, 2, static_cast<int>(row8.size())), row8);
+  }
 }
 
 TEST(StatusScreen, OpenErrorReportDrawsOnRowsEightAndNine) {
@@ -170,6 +187,55 @@ TEST(StatusScreen, OpenErrorReportDrawsOnRowsEightAndNine) {
     EXPECT_EQ(s.text(8, 2, 22), "Can't open /p/kova.lst") << c.err;
     EXPECT_EQ(s.text(9, 2, 14), c.row9) << c.err;
   }
+}
+
+// The events of the listing as the box shows them.
+TEST(ScreenProgress, EventsWriteTheirRowsAndWipes) {
+  Screen s;
+  s.status.headless = false;  // the line count is shown
+  open_status_screen(s.status, "");
+  Progress p = screen_progress(s.status);
+  ASSERT_NE(p.line_read, nullptr);
+  p.reading_list(p.sink, "C:\\BBS\\FILES.BBS");
+  p.line_read(p.sink, 42);
+  EXPECT_EQ(s.text(8, 2, 21), "Read C:\\BBS\\FILES.BBS");
+  EXPECT_EQ(s.text(9, 2, 10), "Lines : 42");
+  p.list_done(p.sink);
+  EXPECT_EQ(s.text(8, 2, 65), std::string(65, ' '));
+  EXPECT_EQ(s.text(9, 2, 19), std::string(19, ' '));
+  EXPECT_EQ(s.console->model.cells[9][21], (Cell{0xFF, 0x17}));
+}
+
+TEST(ScreenProgress, MissingListsAreWipedByPass) {
+  const std::string dir = "C:\\BBS\\GONE";
+  ListProblem problem;
+  problem.area_number = 4;
+  problem.area_directory = &dir;
+  for (Pass pass : {Pass::kScan, Pass::kWrite}) {
+    Screen s;
+    open_status_screen(s.status, "");
+    Progress p = screen_progress(s.status);
+    s.status.headless = true;  // no pause, the line to stderr
+    show_line_count(s.status, 9, 7);
+    testing::internal::CaptureStderr();
+    p.list_missing(p.sink, pass, problem);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kova: Can't open Files.lst in C:\\BBS\\GONE\n");
+    if (pass == Pass::kScan) {
+      EXPECT_EQ(s.text(8, 2, 65), std::string(65, ' '));
+      EXPECT_EQ(s.text(9, 2, 26), std::string(26, ' '));
+      EXPECT_EQ(s.console->model.cells[9][28], (Cell{0xFF, 0x17}));
+    } else {
+      EXPECT_EQ(s.text(9, 2, 65), std::string(65, ' '));
+      EXPECT_EQ(s.console->model.cells[8][2], (Cell{0xFF, 0x17}));
+    }
+  }
+}
+
+TEST(ScreenProgress, NoTerminalLeavesTheLineCountUnshown) {
+  Screen s;
+  Progress p = screen_progress(s.status);
+  EXPECT_EQ(p.line_read, nullptr);
 }
 
 }  // namespace

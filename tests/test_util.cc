@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/status_screen.h"
+#include "product.h"
 
 TempDir::TempDir() {
   char tmpl[] = "/tmp/kova-test-XXXXXX";
@@ -210,15 +210,6 @@ RunResult run_kova(const std::vector<std::string>& args,
   ::unlink(out_path.c_str());
   ::unlink(err_path.c_str());
   return r;
-}
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 std::string expected_header() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "crlf.h"
+
 struct TempDir {
   std::string path;
   TempDir();
@@ -66,5 +68,3 @@ std::string expected_totals(long files, long bytes);
 std::string expected_section(int area_number, const std::string& area_name,
                              const std::string& copied_lines, long files,
                              long bytes);
-// LF to CR LF.
-std::string crlf(const std::string& text);

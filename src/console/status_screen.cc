@@ -30,14 +30,13 @@ void tell_stderr(const std::string& message) {
   write_stderr("kova: " + message + "\n");
 }
 
-[[noreturn]] void end_with_box_standing(StatusScreen& s) {
+}  // namespace
+
+void leave_box_standing(StatusScreen& s) {
   Console& c = *s.console;
   console_flush(c);
   if (c.terminal != nullptr) terminal_restore(*c.terminal, kBoxBottom + 1);
-  exit_process(1);
 }
-
-}  // namespace
 
 void move_to(StatusScreen& s, int col, int row) {
   console_move(*s.console, row, col);
@@ -77,12 +76,12 @@ void wipe_row(StatusScreen& s, int row, int width) {
   console_write(*s.console, kSpaces, static_cast<size_t>(width));
 }
 
-void show_reading(StatusScreen& s, const std::string& file_list_path) {
-  move_to(s, kMessageCol, kMessageRow);
+void show_reading(StatusScreen& s, int row, const std::string& file_list_path) {
+  move_to(s, kMessageCol, row);
   console_printf(*s.console, "Read %s", file_list_path.c_str());
 }
 
-void show_line_count(StatusScreen& s, int64_t lines) {
+void show_line_count(StatusScreen& s, int row, int64_t lines) {
   // After every line of every list: while nothing else has written since
   // the last count, the next count only redraws the digits that change.
   Console& c = *s.console;
@@ -101,19 +100,18 @@ void show_line_count(StatusScreen& s, int64_t lines) {
                           static_cast<long long>(lines));
     s.count_length = static_cast<size_t>(n);
   }
-  move_to(s, kMessageCol + static_cast<int>(first), kDetailRow);
+  move_to(s, kMessageCol + static_cast<int>(first), row);
   console_write(c, s.count_text + first, s.count_length - first);
   s.count_value = lines;
   s.count_generation = c.generation;
 }
 
-void report_missing_file_list(StatusScreen& s, int row,
-                              const std::string& area_directory) {
+void show_missing_file_list(StatusScreen& s, int row,
+                            const std::string& area_directory) {
   move_to(s, kMessageCol, row);
   console_printf(*s.console, "Can't open Files.lst in %s",
                  area_directory.c_str());
   if (s.headless) tell_stderr("Can't open Files.lst in " + area_directory);
-  pause_seconds(s, 5);
 }
 
 const char* open_failure_reason(int err) {
@@ -151,15 +149,13 @@ void show_open_error(StatusScreen& s, const std::string& path, bool with_reason,
                 (reason != nullptr ? std::string(": ") + reason : ""));
 }
 
-void report_open_error(StatusScreen& s, const std::string& path,
-                       bool with_reason, int err) {
-  show_open_error(s, path, with_reason, err);
-  end_with_box_standing(s);
-}
-
-void report_write_error(StatusScreen& s, const std::string& path) {
+void show_write_error(StatusScreen& s, const std::string& path) {
   move_to(s, kMessageCol, kMessageRow);
   console_printf(*s.console, "Can't write %s", path.c_str());
   if (s.headless) tell_stderr("Can't write " + path);
-  end_with_box_standing(s);
+}
+
+void close_status_screen(StatusScreen& s) {
+  console_close(*s.console);
+  clear_screen(*s.console);
 }

@@ -28,20 +28,22 @@ void pause_seconds(StatusScreen& s, int16_t n);
 // Spaces from column 2 of `row`: 65, 26 or 19 of them.
 void wipe_row(StatusScreen& s, int row, int width);
 
-void show_reading(StatusScreen& s, const std::string& file_list_path);
-void show_line_count(StatusScreen& s, int64_t lines);
-// "Can't open Files.lst in %s" on `row`, then the five-second pause.
-void report_missing_file_list(StatusScreen& s, int row,
-                              const std::string& area_directory);
+void show_reading(StatusScreen& s, int row, const std::string& file_list_path);
+void show_line_count(StatusScreen& s, int row, int64_t lines);
+// "Can't open Files.lst in %s" on `row`.
+void show_missing_file_list(StatusScreen& s, int row,
+                            const std::string& area_directory);
 
 // The reason row for the errno of a failed open; null when there is none.
 const char* open_failure_reason(int err);
 // "Can't open %s" on row 8 and, when asked, the reason on row 9.
 void show_open_error(StatusScreen& s, const std::string& path, bool with_reason,
                      int err);
-// show_open_error, then the process ends with status 1, the box left
-// standing.
-[[noreturn]] void report_open_error(StatusScreen& s, const std::string& path,
-                                    bool with_reason, int err);
-// "Can't write %s", then status 1.
-[[noreturn]] void report_write_error(StatusScreen& s, const std::string& path);
+// "Can't write %s" on row 8.
+void show_write_error(StatusScreen& s, const std::string& path);
+
+// The end of a run that failed: the box and its report stay on the screen,
+// the terminal is left sane below it.
+void leave_box_standing(StatusScreen& s);
+// The end of the area loop: the console closes, the screen is cleared.
+void close_status_screen(StatusScreen& s);

@@ -1,10 +1,11 @@
 #include "listing/area_section.h"
 
 #include <cstring>
+#include <string>
 
 #include "listing/file_list.h"
-#include "listing/listing_file.h"
 #include "listing/listing_writer.h"
+#include "product.h"
 
 namespace {
 
@@ -21,14 +22,14 @@ void put_shade_line(ListingWriter& w, const char* tail) {
   listing_put(w, tail);
 }
 
-void put_title(ListingWriter& w, const Lister& lister,
+void put_title(ListingWriter& w, long area_number,
                const std::string& area_name) {
   listing_put_repeated(w, kBoxLine, kRuleWidth);
   listing_put(w, "\n");
   listing_put_repeated(w, ' ', 37);
   listing_put(w, "AREA : ");
-  listing_put(w, lister.area_number_text);
-  listing_put(w, " \n");
+  listing_put_number(w, area_number);
+  listing_put(w, " \n\n \n");
   listing_put_repeated(w, ' ',
                        static_cast<size_t>(centring_spaces(area_name.size())));
   listing_put(w, area_name);
@@ -38,11 +39,11 @@ void put_title(ListingWriter& w, const Lister& lister,
   listing_put(w, "\n\n");
 }
 
-void put_trailer(ListingWriter& w, const Lister& lister) {
+void put_trailer(ListingWriter& w, const AreaPass& pass, const RunDate& d) {
   listing_put(w, "\n\nTotal files in this area : ");
-  listing_put_number(w, lister.area_files);
+  listing_put_number(w, pass.area_files);
   listing_put(w, "\nTotal octets processed   : ");
-  listing_put_number(w, lister.area_bytes);
+  listing_put_number(w, pass.area_bytes);
   listing_put(w, "\n");
   listing_put_repeated(w, '=', kRuleWidth);
   listing_put(w, "\n \n\n");
@@ -55,7 +56,6 @@ void put_trailer(ListingWriter& w, const Lister& lister) {
   listing_put(w, "\n\n");
   listing_put_repeated(w, ' ', 26);
   listing_put(w, "Current Date : ");
-  const RunDate& d = lister.run_date;
   listing_put_number(w, d.month);
   listing_put(w, "/");
   listing_put_number(w, d.day);
@@ -70,8 +70,8 @@ void put_trailer(ListingWriter& w, const Lister& lister) {
 
 // Copies the new entries with their continuation lines; the totals grow as
 // each new entry line goes by.
-void copy_new_entries(ListingWriter& w, Lister& lister,
-                      FileListReader& reader) {
+void copy_new_entries(ListingWriter& w, const ListingInputs& inputs,
+                      AreaPass& pass, FileListReader& reader) {
   FileListLine line;
   char last_written[kFileListReadLimit];
   size_t last_length = 0;  // nothing written yet in this section
@@ -79,9 +79,9 @@ void copy_new_entries(ListingWriter& w, Lister& lister,
   while (next_file_list_line(reader, line)) {
     bool count = false;
     if (is_entry_line(line.text, line.length)) {
-      entry_is_new_flag =
-          entry_is_new(lister, line.text, line.length, lister.entry_date);
-      if (entry_is_new_flag) lister.area_has_new = count = true;
+      entry_is_new_flag = entry_is_new(
+          inputs.run_date, inputs.config.window_days, line.text, line.length);
+      if (entry_is_new_flag) pass.area_has_new = count = true;
     }
     if (!entry_is_new_flag) continue;
     if (line.length != last_length ||
@@ -91,8 +91,8 @@ void copy_new_entries(ListingWriter& w, Lister& lister,
       last_length = line.length;
     }
     if (count) {
-      lister.area_bytes += entry_size(line.text, line.length);
-      ++lister.area_files;
+      pass.area_bytes += entry_size(line.text, line.length);
+      ++pass.area_files;
     }
   }
 }
@@ -111,30 +111,29 @@ int centring_spaces(size_t length) {
   return length >= 79 ? 0 : static_cast<int>((79 - length) / 2);
 }
 
-void write_pass(Lister& lister) {
-  lister.area_files = 0;
-  lister.area_bytes = 0;
-  if (!lister.area_has_new) return;
-  const AreaRecord& area = lister.areas.records[lister.current_area];
-  if (area.skip_flag != 0) return;
-  StatusScreen& screen = *lister.screen;
+Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
+                   AreaPass& pass, FileListShared& shared, GrandTotals& totals,
+                   Progress& progress) {
+  pass.area_files = 0;
+  pass.area_bytes = 0;
+  if (!pass.area_has_new) return Outcome::kDone;
+  if (area.skip_flag != 0) return Outcome::kDone;
   FileHandle list;
-  if (!open_file_list(lister, list)) {
-    report_missing_file_list(screen, 9, area.area_directory);
-    wipe_row(screen, 9, 65);
-    return;
-  }
+  if (!open_area_list(area, pass.current_area + 1, Pass::kWrite, shared,
+                      progress, list))
+    return Outcome::kDone;
   ListingWriter writer;
-  if (int err = open_appending(lister.listing_path, writer.file))
-    report_open_error(screen, lister.listing_path, false, err);
-  lister.area_number_text = std::to_string(lister.current_area + 1) + " \n\n";
-  put_title(writer, lister, area.area_name);
+  if (int err = open_appending(inputs.listing_path, writer.file)) {
+    progress.listing_unopened(progress.sink, inputs.listing_path, false, err);
+    return Outcome::kFailed;
+  }
+  put_title(writer, pass.current_area + 1, area.area_name);
   FileListReader reader;
-  start_file_list(reader, list, lister);
-  copy_new_entries(writer, lister, reader);
-  put_trailer(writer, lister);
+  start_file_list(reader, list, shared);
+  copy_new_entries(writer, inputs, pass, reader);
+  put_trailer(writer, pass, inputs.run_date);
   close_file(list);
-  lister.totals.byte_count += lister.area_bytes;
-  lister.totals.file_count += lister.area_files;
-  finish_or_report(lister, writer);
+  totals.byte_count += pass.area_bytes;
+  totals.file_count += pass.area_files;
+  return finish_or_report(writer, inputs.listing_path, progress);
 }

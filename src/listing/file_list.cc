@@ -1,6 +1,5 @@
 #include "listing/file_list.h"
 
-#include "listing/area_section.h"
 #include "platform/files.h"
 
 namespace {
@@ -57,75 +56,38 @@ bool is_entry_line(const char* line, size_t n) {
   return n > kDashB && line[kDashA] == '-' && line[kDashB] == '-';
 }
 
-bool entry_is_new(const Lister& lister, const char* line, size_t n,
-                  EntryDate& date) {
+EntryDate read_entry_date(const char* line, size_t n) {
   int16_t parts[3] = {0, 0, 0};
   read_date_pieces(line, n, parts);
-  date.month = parts[0];
-  date.day = parts[1];
-  date.year = parts[2];
-  date.doy = day_of_year(date.month, date.day);
-  return is_new_date(lister.run_date, lister.config.window_days, date.month,
-                     date.day, date.year);
+  return EntryDate{parts[0], parts[1], parts[2]};
 }
 
-bool open_file_list(Lister& lister, FileHandle& file) {
-  const AreaRecord& area = lister.areas.records[lister.current_area];
-  return open_for_reading(map_dos_path(lister.paths, area.file_list_path),
-                          file) == 0;
+bool entry_is_new(const RunDate& today, int16_t window_days, const char* line,
+                  size_t n) {
+  EntryDate date = read_entry_date(line, n);
+  return is_new_date(today, window_days, date.month, date.day, date.year);
+}
+
+bool open_area_list(const AreaRecord& area, long area_number, Pass pass,
+                    FileListShared& shared, Progress& progress,
+                    FileHandle& list) {
+  ListProblem problem;
+  problem.host_path = map_dos_path(shared.paths, area.file_list_path);
+  problem.error = open_for_reading(problem.host_path, list);
+  if (problem.error == 0) return true;
+  problem.area_number = area_number;
+  problem.area_directory = &area.area_directory;
+  problem.dos_path = &area.file_list_path;
+  progress.list_missing(progress.sink, pass, problem);
+  return false;
 }
 
 void start_file_list(FileListReader& r, const FileHandle& list,
-                     Lister& lister) {
-  dos_text_start(r.text, list, lister.read_block.get(), kReadBlockSize);
+                     FileListShared& shared) {
+  dos_text_start(r.text, list, shared.read_block.get(), kReadBlockSize);
 }
 
 bool next_file_list_line(FileListReader& r, FileListLine& line) {
   line.text = dos_text_line(r.text, r.scratch, kFileListReadLimit, line.length);
   return line.length > 0;
-}
-
-void scan_pass(Lister& lister) {
-  lister.area_files = 0;
-  lister.area_bytes = 0;
-  int64_t lines = 0;
-  const AreaRecord& area = lister.areas.records[lister.current_area];
-  if (area.skip_flag != 0) return;
-  StatusScreen& screen = *lister.screen;
-  FileHandle list;
-  if (!open_file_list(lister, list)) {
-    report_missing_file_list(screen, 8, area.area_directory);
-    wipe_row(screen, 8, 65);
-    wipe_row(screen, 9, 26);
-    return;
-  }
-  {
-    // The listing must still be there to be appended to.
-    FileHandle listing;
-    if (int err = open_for_reading(lister.listing_path, listing))
-      report_open_error(screen, lister.listing_path, true, err);
-  }
-  show_reading(screen, area.file_list_path);
-  FileListReader reader;
-  start_file_list(reader, list, lister);
-  FileListLine line;
-  for (;;) {
-    if (dos_text_needs_block(reader.text))
-      console_offer_frame(*screen.console, reader.text.came_short);
-    if (!next_file_list_line(reader, line)) break;
-    show_line_count(screen, ++lines);
-    // Once the area is known to have news, only the count still matters.
-    if (!lister.area_has_new && is_entry_line(line.text, line.length) &&
-        entry_is_new(lister, line.text, line.length, lister.entry_date))
-      lister.area_has_new = true;
-  }
-  wipe_row(screen, 8, 65);
-  wipe_row(screen, 9, 19);
-}
-
-void process_area(Lister& lister, Pass pass) {
-  if (pass == Pass::kScan)
-    scan_pass(lister);
-  else
-    write_pass(lister);
 }

@@ -1,11 +1,15 @@
-// Reading an area's file list and telling new entries: the part both passes
-// over an area share, and the scan pass.
+// Reading an area's file list and telling its new entries: what both passes
+// over an area share.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-#include "listing/lister.h"
+#include "input/area_file.h"
+#include "input/calendar.h"
+#include "listing/listing_state.h"
 #include "platform/dos_text.h"
+#include "progress.h"
 
 // A file-list read is at most 80 characters, its LF kept.
 constexpr size_t kFileListReadLimit = 80;
@@ -23,20 +27,27 @@ struct FileListReader {
   char scratch[kFileListReadLimit];
 };
 
-void start_file_list(FileListReader& r, const FileHandle& list, Lister& lister);
+void start_file_list(FileListReader& r, const FileHandle& list,
+                     FileListShared& shared);
 // False at the end of the list (end of file, Ctrl-Z or a read error).
 bool next_file_list_line(FileListReader& r, FileListLine& line);
 
 // At least 30 characters, '-' at positions 26 and 29.
 bool is_entry_line(const char* line, size_t n);
-// Reads the date at positions 24 to 31 into `date`; true when it is new.
-bool entry_is_new(const Lister& lister, const char* line, size_t n,
-                  EntryDate& date);
 
-// The pass argument of process_area.
-enum class Pass { kScan = 0, kWrite = 1 };
-void process_area(Lister& lister, Pass pass);
+// The date at positions 24 to 31 of an entry line.
+struct EntryDate {
+  int16_t month = 0;
+  int16_t day = 0;
+  int16_t year = 0;
+};
+EntryDate read_entry_date(const char* line, size_t n);
+// Whether the entry's date lies in the window.
+bool entry_is_new(const RunDate& today, int16_t window_days, const char* line,
+                  size_t n);
 
-// Opens the current area's file list; false when it cannot be opened.
-bool open_file_list(Lister& lister, FileHandle& file);
-void scan_pass(Lister& lister);
+// Opens `area`'s file list. When it cannot be opened, `progress` hears of it
+// for `pass` and the result is false.
+bool open_area_list(const AreaRecord& area, long area_number, Pass pass,
+                    FileListShared& shared, Progress& progress,
+                    FileHandle& list);

@@ -1,9 +1,35 @@
 #include "listing/listing_file.h"
 
-#include "console/status_screen.h"
-#include "listing/file_list.h"
+#include "listing/area_section.h"
+#include "listing/scan_pass.h"
+#include "platform/files.h"
+#include "product.h"
 
-void write_header(ListingWriter& w, const char* version) {
+namespace {
+
+// Deletes any old listing, checks that a new one can be created, and writes
+// its header.
+Outcome create_listing(const std::string& path, Progress& progress) {
+  remove_file(path);
+  {
+    FileHandle test;
+    if (int err = open_creating(path, test)) {
+      progress.listing_unopened(progress.sink, path, true, err);
+      return Outcome::kFailed;
+    }
+  }
+  ListingWriter header;
+  if (int err = open_truncating(path, header.file)) {
+    progress.listing_unopened(progress.sink, path, true, err);
+    return Outcome::kFailed;
+  }
+  write_header(header);
+  return finish_or_report(header, path, progress);
+}
+
+}  // namespace
+
+void write_header(ListingWriter& w) {
   listing_put(w, "\n\n");
   listing_put_repeated(w, ' ', 25);
   listing_put(w, kProductName);
@@ -12,53 +38,50 @@ void write_header(ListingWriter& w, const char* version) {
   listing_put(w, "\n");
   listing_put(w, "                          Velmor New Files listing\n");
   listing_put(w, "                              Version - ");
-  listing_put(w, version);
+  listing_put(w, kProgramVersion);
   listing_put(w, "\n\n");
 }
 
-void finish_or_report(Lister& lister, ListingWriter& w) {
-  if (!listing_finish(w))
-    report_write_error(*lister.screen, lister.listing_path);
+Outcome process_area(const ListingInputs& inputs, const AreaRecord& area,
+                     AreaPass& pass, FileListShared& shared,
+                     GrandTotals& totals, Progress& progress, Pass which) {
+  if (which == Pass::kScan)
+    return scan_pass(inputs, area, pass, shared, progress);
+  return write_pass(inputs, area, pass, shared, totals, progress);
 }
 
-void write_listing(Lister& lister) {
-  StatusScreen& screen = *lister.screen;
-  remove_file(lister.listing_path);
-  {
-    FileHandle test;
-    if (int err = open_creating(lister.listing_path, test))
-      report_open_error(screen, lister.listing_path, true, err);
+Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
+                      FileListShared& shared, GrandTotals& totals,
+                      Progress& progress) {
+  if (create_listing(inputs.listing_path, progress) == Outcome::kFailed)
+    return Outcome::kFailed;
+  AreaPass pass;
+  long count = static_cast<long>(areas.records.size());
+  for (pass.current_area = 0; pass.current_area < count; ++pass.current_area) {
+    if (is_excluded(inputs.config, pass.current_area + 1)) continue;
+    const AreaRecord& area = areas.records[pass.current_area];
+    pass.area_has_new = false;
+    for (Pass which : {Pass::kScan, Pass::kWrite})
+      if (process_area(inputs, area, pass, shared, totals, progress, which) ==
+          Outcome::kFailed)
+        return Outcome::kFailed;
   }
-  ListingWriter header;
-  if (int err = open_truncating(lister.listing_path, header.file))
-    report_open_error(screen, lister.listing_path, true, err);
-  write_header(header, lister.program_version);
-  finish_or_report(lister, header);
-
-  long count = static_cast<long>(lister.areas.records.size());
-  for (lister.current_area = 0; lister.current_area < count;
-       ++lister.current_area) {
-    if (is_excluded(lister.config, lister.current_area + 1)) continue;
-    lister.area_has_new = false;
-    process_area(lister, Pass::kScan);
-    process_area(lister, Pass::kWrite);
-  }
-
-  release_area_table(lister.areas);
-  console_close(*screen.console);
-  lister.area_number_text.clear();
-  lister.area_number_text.shrink_to_fit();
-  clear_screen(*screen.console);
+  release_area_table(areas);
+  progress.areas_done(progress.sink);
+  return Outcome::kDone;
 }
 
-void write_grand_totals(Lister& lister) {
+Outcome write_grand_totals(const ListingInputs& inputs,
+                           const GrandTotals& totals, Progress& progress) {
   ListingWriter w;
-  if (int err = open_appending(lister.listing_path, w.file))
-    report_open_error(*lister.screen, lister.listing_path, true, err);
+  if (int err = open_appending(inputs.listing_path, w.file)) {
+    progress.listing_unopened(progress.sink, inputs.listing_path, true, err);
+    return Outcome::kFailed;
+  }
   listing_put(w, "                          Total files scanned : ");
-  listing_put_number(w, lister.totals.file_count);
+  listing_put_number(w, totals.file_count);
   listing_put(w, "\n                          For a size of       : ");
-  listing_put_number(w, lister.totals.byte_count);
+  listing_put_number(w, totals.byte_count);
   listing_put(w, " octets ...");
-  finish_or_report(lister, w);
+  return finish_or_report(w, inputs.listing_path, progress);
 }

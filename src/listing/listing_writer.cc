@@ -6,7 +6,7 @@ namespace {
 
 void flush(ListingWriter& w) {
   if (w.used == 0) return;
-  if (!w.failed && write_all(w.file, w.buf, w.used) != 0) w.failed = true;
+  if (w.error == 0) w.error = write_all(w.file, w.buf, w.used);
   w.used = 0;
 }
 
@@ -63,8 +63,18 @@ void listing_put_number(ListingWriter& w, int64_t n) {
   listing_put(w, std::string_view(text, at));
 }
 
-bool listing_finish(ListingWriter& w) {
+int listing_finish(ListingWriter& w) {
   flush(w);
-  if (close_file(w.file) != 0) w.failed = true;
-  return !w.failed;
+  int closed = close_file(w.file);
+  if (w.error == 0) w.error = closed;
+  return w.error;
+}
+
+Outcome finish_or_report(ListingWriter& w, const std::string& path,
+                         Progress& progress) {
+  if (int err = listing_finish(w)) {
+    progress.listing_unwritten(progress.sink, path, err);
+    return Outcome::kFailed;
+  }
+  return Outcome::kDone;
 }

@@ -73,9 +73,13 @@ long read_some(const FileHandle& f, void* buf, size_t n) {
 }
 
 int write_all(const FileHandle& f, const void* buf, size_t n) {
+  return write_all_fd(f.fd, buf, n);
+}
+
+int write_all_fd(int fd, const void* buf, size_t n) {
   const char* p = static_cast<const char*>(buf);
   while (n > 0) {
-    ssize_t put = ::write(f.fd, p, n);
+    ssize_t put = ::write(fd, p, n);
     if (put < 0) {
       if (errno == EINTR) continue;
       return errno;

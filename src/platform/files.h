@@ -35,6 +35,8 @@ int close_file(FileHandle& f);
 long read_some(const FileHandle& f, void* buf, size_t n);
 // Writes all n bytes or returns the errno of the failure.
 int write_all(const FileHandle& f, const void* buf, size_t n);
+// The same on a descriptor the program does not own (standard output).
+int write_all_fd(int fd, const void* buf, size_t n);
 
 // Result ignored by callers: a missing file is fine.
 void remove_file(const std::string& path);

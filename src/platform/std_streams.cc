@@ -2,31 +2,15 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-
-namespace {
-
-void write_fd(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  while (n > 0) {
-    ssize_t put = ::write(fd, p, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere left to say so
-    }
-    p += put;
-    n -= static_cast<size_t>(put);
-  }
-}
-
-}  // namespace
+#include "platform/files.h"
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
-void write_stdout(std::string_view bytes) { write_fd(STDOUT_FILENO, bytes); }
+// A failure of either has nowhere left to be told.
+void write_stdout(std::string_view bytes) {
+  write_all_fd(STDOUT_FILENO, bytes.data(), bytes.size());
+}
 
-void write_stderr(std::string_view bytes) { write_fd(STDERR_FILENO, bytes); }
-
-void exit_process(int status) { std::exit(status); }
+void write_stderr(std::string_view bytes) {
+  write_all_fd(STDERR_FILENO, bytes.data(), bytes.size());
+}

@@ -8,4 +8,3 @@
 bool stdout_is_terminal();
 void write_stdout(std::string_view bytes);
 void write_stderr(std::string_view bytes);
-[[noreturn]] void exit_process(int status);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "console/status_screen.h"
 #include "platform/cp437.h"
 #include "platform/std_streams.h"
+#include "product.h"
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
   CommandLine cl;
@@ -52,6 +52,26 @@ std::string too_many_arguments_text() {
 
 std::string version_text(const char* version) {
   return std::string(kProductName) + " " + version + "\r\n";
+}
+
+int print_verdict(const CommandLine& cl) {
+  switch (cl.verdict) {
+    case CommandLineVerdict::kTooMany:
+      print_dos_text(too_many_arguments_text());
+      return 1;
+    case CommandLineVerdict::kUsage:
+      print_dos_text(usage_text(kProgramVersion, true));
+      return 1;
+    case CommandLineVerdict::kHelp:
+      print_dos_text(usage_text(kProgramVersion, false));
+      return 0;
+    case CommandLineVerdict::kVersion:
+      print_dos_text(version_text(kProgramVersion));
+      return 0;
+    case CommandLineVerdict::kRun:
+      break;
+  }
+  return 0;
 }
 
 void print_dos_text(const std::string& cp437) {

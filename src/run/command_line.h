@@ -20,6 +20,8 @@ CommandLine parse_command_line(int argc, const char* const* argv);
 std::string usage_text(const char* version, bool with_error);
 std::string too_many_arguments_text();
 std::string version_text(const char* version);
+// Prints what a verdict other than kRun asks for; returns the exit status.
+int print_verdict(const CommandLine& cl);
 // The program's own CP437 text for standard output: translated when it is
 // a terminal.
 void print_dos_text(const std::string& cp437);

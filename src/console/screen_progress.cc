@@ -1,0 +1,67 @@
+#include "console/screen_progress.h"
+
+namespace {
+
+// The two message rows of the box, and the widths their wipes have.
+constexpr int kReadingRow = 8;  // "Read ...", the scan pass's problems
+constexpr int kCountRow = 9;    // the line count, the writing pass's problems
+constexpr int kWideWipe = 65;   // a whole message
+constexpr int kMissingWipe = 26;
+constexpr int kCountWipe = 19;  // every count a 16-bit counter could give
+// Long enough to read a problem before the next area wipes it.
+constexpr int16_t kProblemPause = 5;
+
+StatusScreen& screen(void* sink) { return *static_cast<StatusScreen*>(sink); }
+
+void reading_list(void* sink, const std::string& file_list_path) {
+  show_reading(screen(sink), kReadingRow, file_list_path);
+}
+
+void line_read(void* sink, int64_t lines) {
+  show_line_count(screen(sink), kCountRow, lines);
+}
+
+void may_wait(void* sink, bool likely) {
+  console_offer_frame(*screen(sink).console, likely);
+}
+
+void list_done(void* sink) {
+  wipe_row(screen(sink), kReadingRow, kWideWipe);
+  wipe_row(screen(sink), kCountRow, kCountWipe);
+}
+
+void list_missing(void* sink, Pass pass, const ListProblem& problem) {
+  StatusScreen& s = screen(sink);
+  int row = pass == Pass::kScan ? kReadingRow : kCountRow;
+  show_missing_file_list(s, row, *problem.area_directory);
+  pause_seconds(s, kProblemPause);
+  wipe_row(s, row, kWideWipe);
+  if (pass == Pass::kScan) wipe_row(s, kCountRow, kMissingWipe);
+}
+
+void listing_unopened(void* sink, const std::string& path, bool with_reason,
+                      int error) {
+  show_open_error(screen(sink), path, with_reason, error);
+}
+
+void listing_unwritten(void* sink, const std::string& path, int) {
+  show_write_error(screen(sink), path);
+}
+
+void areas_done(void* sink) { close_status_screen(screen(sink)); }
+
+}  // namespace
+
+Progress screen_progress(StatusScreen& s) {
+  Progress p;
+  p.sink = &s;
+  p.reading_list = reading_list;
+  if (!s.headless) p.line_read = line_read;
+  p.may_wait = may_wait;
+  p.list_done = list_done;
+  p.list_missing = list_missing;
+  p.listing_unopened = listing_unopened;
+  p.listing_unwritten = listing_unwritten;
+  p.areas_done = areas_done;
+  return p;
+}

@@ -1,0 +1,40 @@
+// The state of the listing, split by how long each part lives: what set-up
+// hands the area loop, what every file list shares, one area's two passes,
+// and the grand totals.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "input/calendar.h"
+#include "input/config.h"
+#include "platform/dos_path.h"
+
+// Made by set-up; the area loop only reads it.
+struct ListingInputs {
+  ListerConfig config;
+  RunDate run_date;
+  std::string listing_path;
+};
+
+constexpr size_t kReadBlockSize = 128 * 1024;
+
+// What every file list shares, so that a pass allocates nothing.
+struct FileListShared {
+  DosPathCache paths;
+  std::unique_ptr<char[]> read_block = std::make_unique<char[]>(kReadBlockSize);
+};
+
+// One area's two passes.
+struct AreaPass {
+  long current_area = 0;  // index into the AreaTable: area number less one
+  bool area_has_new = false;
+  int64_t area_files = 0;
+  int64_t area_bytes = 0;
+};
+
+struct GrandTotals {
+  int64_t file_count = 0;
+  int64_t byte_count = 0;
+};

@@ -1,0 +1,41 @@
+#include "listing/scan_pass.h"
+
+#include "listing/file_list.h"
+#include "platform/files.h"
+
+Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
+                  AreaPass& pass, FileListShared& shared, Progress& progress) {
+  if (area.skip_flag != 0) return Outcome::kDone;
+  FileHandle list;
+  if (!open_area_list(area, pass.current_area + 1, Pass::kScan, shared,
+                      progress, list))
+    return Outcome::kDone;
+  {
+    // The listing must still be there to be appended to.
+    FileHandle listing;
+    if (int err = open_for_reading(inputs.listing_path, listing)) {
+      progress.listing_unopened(progress.sink, inputs.listing_path, true, err);
+      return Outcome::kFailed;
+    }
+  }
+  progress.reading_list(progress.sink, area.file_list_path);
+  FileListReader reader;
+  start_file_list(reader, list, shared);
+  FileListLine line;
+  progress.lines = 0;
+  for (;;) {
+    if (dos_text_needs_block(reader.text))
+      progress.may_wait(progress.sink, reader.text.came_short);
+    if (!next_file_list_line(reader, line)) break;
+    ++progress.lines;
+    if (progress.line_read != nullptr)
+      progress.line_read(progress.sink, progress.lines);
+    // Once the area is known to have news, only the count still matters.
+    if (!pass.area_has_new && is_entry_line(line.text, line.length) &&
+        entry_is_new(inputs.run_date, inputs.config.window_days, line.text,
+                     line.length))
+      pass.area_has_new = true;
+  }
+  progress.list_done(progress.sink);
+  return Outcome::kDone;
+}

@@ -1,0 +1,52 @@
+// What the listing core tells whoever watches a run: the seam between the
+// passes over the file lists and the status screen. The listing calls these
+// and knows nothing of rows, widths or frames; each event does nothing until
+// a watcher sets it. The line count is the one exception: the passes bump a
+// plain field and call `line_read` only when it is set, so that a run with
+// no screen pays a counter a line and nothing more.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The two passes over an area's file list.
+enum class Pass { kScan = 0, kWrite = 1 };
+
+// A file list that could not be opened.
+struct ListProblem {
+  long area_number = 0;  // 1-based
+  const std::string* area_directory = nullptr;
+  const std::string* dos_path = nullptr;  // as the record holds it
+  std::string host_path;                  // what was opened
+  int error = 0;                          // errno of the failed open
+};
+
+struct Progress {
+  void* sink = nullptr;  // handed back to every function below
+  int64_t lines = 0;     // of the list being scanned, so far
+
+  // The scan pass starts reading a list.
+  void (*reading_list)(void* sink, const std::string& file_list_path) =
+      [](void*, const std::string&) {};
+  // After every line of the scan pass; null when nobody looks.
+  void (*line_read)(void* sink, int64_t lines) = nullptr;
+  // The next read must fetch a block: a pipe may keep it waiting, likely
+  // so when the last block came short.
+  void (*may_wait)(void* sink, bool likely) = [](void*, bool) {};
+  // The scan pass read its list to the end.
+  void (*list_done)(void* sink) = [](void*) {};
+  void (*list_missing)(void* sink, Pass pass, const ListProblem& problem) =
+      [](void*, Pass, const ListProblem&) {};
+  // The listing file could not be opened (`with_reason`: show why) or
+  // written. The run ends after either, with the report standing.
+  void (*listing_unopened)(void* sink, const std::string& path,
+                           bool with_reason, int error) =
+      [](void*, const std::string&, bool, int) {};
+  void (*listing_unwritten)(void* sink, const std::string& path,
+                            int error) = [](void*, const std::string&, int) {};
+  // Every area has been through both passes.
+  void (*areas_done)(void* sink) = [](void*) {};
+};
+
+// How a step of the listing ended; a failure has been reported already.
+enum class [[nodiscard]] Outcome{kDone, kFailed};
