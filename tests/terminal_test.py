@@ -159,7 +159,7 @@ class Pane:
     """kova in a fresh session; the shell writes its status and then waits."""
 
     def __init__(self, board, cwd, args=(), width=80, height=25,
-                 term=None, env=None):
+                 term=None, env=None, prelude=""):
         global _session_count
         _session_count += 1
         self.name = "s%d" % _session_count
@@ -177,12 +177,13 @@ class Pane:
             "trap true INT\n"
             "exec 3>&2 2>/dev/null\n"
             "echo \"$TERM\" > %s\n"
+            "%s\n"
             "sh -c 'exec 2>&3 3>&-; echo $$ > \"$0\"; exec \"$@\"' %s %s\n"
             "s=$?\n"
             "printf '%s'\n"
             "echo $s > %s.tmp && mv %s.tmp %s\n"
             "exec sleep 600\n" % (
-                q(self.term_path), q(self.pid_path), kova, MARKER,
+                q(self.term_path), prelude, q(self.pid_path), kova, MARKER,
                 q(self.status_path), q(self.status_path), q(self.status_path)))
         extra = {"LANG": "C.UTF-8", "KOVA_DRIVE_C": board.drive_c}
         # A sanitizer build's settings; its reports land on the pane.
@@ -719,6 +720,73 @@ def test_signals_leave_terminal_sane(c, root):
             p.kill()
 
 
+def test_fatal_reports_leave_their_picture(c, root):
+    """Each place where the listing fails ends the run with its report on
+    the screen and the cursor below the box. A run held on a file list
+    that is still being written lets the test pull the listing away at a
+    known step."""
+    fresh = entry_line("NEW.ZIP", "10", list_date(1), "x\n")
+    big = "".join(entry_line("F%04d.ZIP" % i, "1", list_date(1), "x\n")
+                  for i in range(200))
+
+    def gone(path):
+        os.unlink(path)
+
+    def directory(path):
+        os.unlink(path)
+        os.makedirs(path)
+
+    # label, areas as (list or None for the held one), what happens to
+    # kova.lst while held, the prelude, the rows 8 and 9 (None: no box).
+    cases = (
+        ("listing gone before a scan", ("held", fresh), gone, "",
+         "Can't open {lst}", "Path Not found", True),
+        ("listing a directory at the grand totals", (fresh, "held"),
+         directory, "", "Can't open {lst}", "Bad Write permission", False),
+        ("a write that fails", (big,), None, "ulimit -f 4; trap '' XFSZ",
+         "Can't write {lst}", "", True),
+    )
+    for label, lists, action, prelude, row8, row9, box in cases:
+        b = Board(root)
+        fifo = None
+        for n, lst in enumerate(lists):
+            if lst == "held":
+                fifo = b.area("Held%d" % n, fifo=True)
+            else:
+                b.area("Area%d" % n, crlf(lst))
+        cwd = b.run_dir("out")
+        lst = os.path.join(cwd, "kova.lst")
+        p = Pane(b, cwd, prelude=prelude)
+        fd = -1
+        try:
+            if fifo is not None:
+                fd = open_fifo_for_writing(fifo, p)
+                os.write(fd, crlf(entry_line("OLD.ZIP", "1", list_date(90),
+                                             "x\n")))
+                # Reading shows once the listing has been checked.
+                c.true(wait_until(lambda: "Read C:" in "".join(p.text()), 5),
+                       label + ": the held list is never read")
+                action(lst)
+                os.close(fd)
+                fd = -1
+            c.equal(1, p.wait_status(), label + ": exit status")
+            r8, r9 = row8.format(lst=lst), row9.format(lst=lst)
+            if box:
+                want = status_box(r8, r9)
+            else:
+                # The box went with the clear that ends the area loop; the
+                # report stands alone on the cleared screen.
+                want = [""] * 8 + ["  " + r8, "  " + r9]
+            c.screen(with_marker(want, 12, 25), p.text(), label)
+            y, x, shown = p.cursor()
+            c.true(shown, label + ": cursor hidden after the report")
+            c.equal((12, len(MARKER)), (y, x), label + ": cursor after it")
+        finally:
+            if fd >= 0:
+                os.close(fd)
+            p.kill()
+
+
 TESTS = [
     test_error_report_picture,
     test_small_terminal_is_clipped,
@@ -726,6 +794,7 @@ TESTS = [
     test_success_clears_screen_and_lists_as_headless,
     test_missing_file_list_pauses_with_message,
     test_signals_leave_terminal_sane,
+    test_fatal_reports_leave_their_picture,
 ]
 
 
