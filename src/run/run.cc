@@ -56,11 +56,11 @@ int run(int argc, const char* const* argv) {
       print_dos_text(usage_text(lister.program_version, true));
       return 1;
     case CommandLineVerdict::kHelp:
-      print_dos_text(usage_text(lister.program_version, false));
-      return 0;
+      return output_status(
+          print_dos_text(usage_text(lister.program_version, false)));
     case CommandLineVerdict::kVersion:
-      print_dos_text(version_text(lister.program_version));
-      return 0;
+      return output_status(
+          print_dos_text(version_text(lister.program_version)));
     case CommandLineVerdict::kRun:
       break;
   }
