@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 
 #include "test_util.h"
@@ -96,6 +97,56 @@ TEST(ReadConfig, ReadsPositionalLinesWithTheirLimits) {
     EXPECT_EQ(got.window_days, c.window) << c.label;
     EXPECT_EQ(excluded_areas(got), c.excluded) << c.label;
   }
+}
+
+TEST(ReadConfig, RemembersTheFirstLineThatShiftsTheRest) {
+  const std::string dir18 = "C:\\BBS\\ABCDEFGHIJK";  // 18 characters
+  ASSERT_EQ(dir18.size(), 18u);
+  const std::string rest = "name\nl3\n7\nx\n";
+  const struct {
+    const char* label;
+    std::string bytes;
+    int line;  // 0: no warning
+    size_t max;
+  } cases[] = {
+      {"line 1 of 18 characters and LF", dir18 + "\n" + rest, 0, 0},
+      {"line 1 of 18 characters and CR LF", crlf(dir18 + "\n" + rest), 0, 0},
+      {"line 1 of 19 characters", dir18 + "Z\n" + rest, 1, 18},
+      {"line 1 of 19 characters and CR LF", crlf(dir18 + "Z\n" + rest), 1, 18},
+      {"line 1 of 19 characters ends the file", dir18 + "Z", 0, 0},
+      {"line 1 of 19 characters, then a lone CR", dir18 + "Z\r", 0, 0},
+      {"line 1 of 19 characters, then Ctrl-Z", dir18 + "Z\x1a" + rest, 0, 0},
+      {"line 2 of 39 characters",
+       "C:\\BBS\n" + std::string(39, 'n') + "\nl3\n7\nx\n", 2, 38},
+      {"line 4 of four digits", "C:\\BBS\nname\nl3\n1000\nx\n", 4, 3},
+      {"line 4 of four digits as the last line", "C:\\BBS\nname\nl3\n1000", 0,
+       0},
+      {"an exclusion of four digits", kHead + "12\n1234\n5\n", 7, 3},
+      {"a last exclusion filling its limit", kHead + "12\n1234", 0, 0},
+      {"only the first of two is told", "C:\\BBS\nname\nl3\n1000\n12345\n", 4,
+       3},
+      {"empty lines are lines", "\n\n\n\n\n\n1234\n", 7, 3},
+      {"empty file", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    ListerConfig got = config_of(c.bytes);
+    EXPECT_EQ(got.overlong_line, c.line) << c.label;
+    EXPECT_EQ(got.overlong_line_max, c.max) << c.label;
+  }
+}
+
+TEST(ReadConfig, StandardErrorLinesNameThePathSafely) {
+  EXPECT_EQ(config_overlong_line_text("kova.cfg", 1, 18),
+            "kova: warning: line 1 of kova.cfg is longer than 18 characters; "
+            "the lines after it are read one place late\n");
+  EXPECT_EQ(config_overlong_line_text("/etc/k\x1b[2J.cfg", 4, 3),
+            "kova: warning: line 4 of /etc/k?[2J.cfg is longer than 3 "
+            "characters; the lines after it are read one place late\n");
+  EXPECT_EQ(config_open_stderr_text("../nope.cfg", ENOENT),
+            "kova: Can't open Config File ../nope.cfg (No such file or "
+            "directory)\n");
+  EXPECT_EQ(config_open_stderr_text("d\xc2\x9b\n", EISDIR),
+            "kova: Can't open Config File d?? (Is a directory)\n");
 }
 
 TEST(ReadConfig, ExclusionFlagsCoverAreasOneTo255Only) {

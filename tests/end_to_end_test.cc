@@ -83,6 +83,22 @@ TEST(EndToEnd, BadCommandLinesPrintTheUsageScreen) {
   EXPECT_EQ(help.out.find("Error !!"), std::string::npos);
   EXPECT_NE(help.out.find("Usage : KOVA <cfg_file> {/b}\r\n"),
             std::string::npos);
+  RunResult h = run_kova({"-h"}, in_dir(dir.path));
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.out, help.out);
+  EXPECT_EQ(h.err, "");
+  EXPECT_FALSE(file_exists(dir / "-h"));
+}
+
+TEST(EndToEnd, HelpAndVersionIntoAFullStandardOutputFail) {
+  TempDir dir;
+  RunOptions o = in_dir(dir.path);
+  o.stdout_path = "/dev/full";
+  for (const char* arg : {"--help", "-h", "--version"}) {
+    RunResult r = run_kova({arg}, o);
+    EXPECT_EQ(r.status, 1) << arg;
+    EXPECT_EQ(r.err, "kova: write error: No space left on device\n") << arg;
+  }
 }
 
 TEST(EndToEnd, ConfigFileThatCannotBeOpenedEndsTheRun) {

@@ -155,7 +155,9 @@ RunResult run_kova(const std::vector<std::string>& args,
   }
   pid_t pid = ::fork();
   if (pid == 0) {
-    int fo = ::open(out_path.c_str(), O_WRONLY | O_TRUNC);
+    int fo = ::open(options.stdout_path.empty() ? out_path.c_str()
+                                                : options.stdout_path.c_str(),
+                    O_WRONLY | O_TRUNC);
     int fe = ::open(err_path.c_str(), O_WRONLY | O_TRUNC);
     int fi = ::open("/dev/null", O_RDONLY);
     ::dup2(fi, 0);

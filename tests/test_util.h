@@ -50,6 +50,7 @@ struct RunOptions {
   long file_size_limit = -1;               // RLIMIT_FSIZE in bytes
   int uid = -1;                            // run as this user (root only)
   int fd_limit = -1;                       // RLIMIT_NOFILE
+  std::string stdout_path;  // standard output there instead; `out` stays ""
 };
 
 inline RunOptions in_dir(const std::string& cwd) {

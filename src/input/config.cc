@@ -1,5 +1,9 @@
 #include "input/config.h"
 
+#include <cstring>
+
+#include "platform/stderr_text.h"
+
 namespace {
 
 // Read limits of the configuration lines, newline included.
@@ -16,10 +20,32 @@ struct ConfigLine {
   bool read = false;  // false: the file had ended
 };
 
-ConfigLine read_line(DosTextReader& reader, size_t limit) {
+// The reads so far, and the first line that filled its limit without its
+// line end: that only shifts the lines after it when more text follows, so
+// it is counted once the next read finds some.
+struct ConfigReads {
+  DosTextReader& reader;
+  int count = 0;
+  int cut = 0;  // the number of the last read when it stopped at its limit
+  size_t cut_max = 0;
+  int overlong = 0;
+  size_t overlong_max = 0;
+};
+
+ConfigLine read_line(ConfigReads& reads, size_t limit) {
   ConfigLine line;
-  line.length = dos_text_read(reader, line.text, limit);
+  line.length = dos_text_read(reads.reader, line.text, limit);
   line.read = line.length > 0;
+  ++reads.count;
+  if (reads.cut != 0 && line.read && reads.overlong == 0) {
+    reads.overlong = reads.cut;
+    reads.overlong_max = reads.cut_max;
+  }
+  reads.cut = 0;
+  if (line.length == limit && line.text[limit - 1] != '\n') {
+    reads.cut = reads.count;
+    reads.cut_max = limit - 1;
+  }
   if (line.read && line.text[line.length - 1] == '\n') --line.length;
   return line;
 }
@@ -28,21 +54,38 @@ ConfigLine read_line(DosTextReader& reader, size_t limit) {
 
 ListerConfig read_config(DosTextReader& reader) {
   ListerConfig config;
-  ConfigLine directory = read_line(reader, kDirectoryLimit);
+  ConfigReads reads{reader};
+  ConfigLine directory = read_line(reads, kDirectoryLimit);
   config.bbs_directory.assign(directory.text, directory.length);
-  read_line(reader, kBbsNameLimit);
-  read_line(reader, kLine3Limit);
-  ConfigLine window = read_line(reader, kWindowLimit);
+  read_line(reads, kBbsNameLimit);
+  read_line(reads, kLine3Limit);
+  ConfigLine window = read_line(reads, kWindowLimit);
   config.window_days = read_int16(window.text, window.length);
-  read_line(reader, kLine5Limit);
+  read_line(reads, kLine5Limit);
   for (;;) {
-    ConfigLine line = read_line(reader, kExclusionLimit);
+    ConfigLine line = read_line(reads, kExclusionLimit);
     if (!line.read) break;
     if (line.length == 0) continue;
     int16_t area = read_int16(line.text, line.length);
     if (area >= 1 && area <= kMaxExcludableArea) config.excluded[area] = true;
   }
+  config.overlong_line = reads.overlong;
+  config.overlong_line_max = reads.overlong_max;
   return config;
+}
+
+std::string config_overlong_line_text(const std::string& config_path, int line,
+                                      size_t max_chars) {
+  return "kova: warning: line " + std::to_string(line) + " of " +
+         stderr_host_text(config_path) + " is longer than " +
+         std::to_string(max_chars) +
+         " characters; the lines after it are read one place late\n";
+}
+
+std::string config_open_stderr_text(const std::string& config_path,
+                                    int open_errno) {
+  return "kova: Can't open Config File " + stderr_host_text(config_path) +
+         " (" + std::strerror(open_errno) + ")\n";
 }
 
 std::string config_open_error_text(const std::string& config_path) {

@@ -14,12 +14,24 @@ struct ListerConfig {
   std::string bbs_directory;
   int16_t window_days = 0;
   std::array<bool, kMaxExcludableArea + 1> excluded{};  // [1..255] used
+  // The first line longer than its read limit with more text after it (its
+  // number from 1, 0 for none), and the characters its limit leaves room
+  // for: from there on every line is read one place late.
+  int overlong_line = 0;
+  size_t overlong_line_max = 0;
 };
 
 // Reads the lines of an open configuration file.
 ListerConfig read_config(DosTextReader& reader);
 // "Can't open Config File" message for config_path, CR LF line ends.
 std::string config_open_error_text(const std::string& config_path);
+// The line for standard error that adds the system's reason to it, LF ended;
+// `open_errno` is the failed open's errno.
+std::string config_open_stderr_text(const std::string& config_path,
+                                    int open_errno);
+// The warning for an overlong line, "kova: " in front and LF ended.
+std::string config_overlong_line_text(const std::string& config_path, int line,
+                                      size_t max_chars);
 // `current_dir` without a final '/', then "/kova.lst".
 std::string make_listing_path(const std::string& current_dir);
 // True when area number `area` (1-based) is left out of the listing.

@@ -6,5 +6,6 @@
 #include <string_view>
 
 bool stdout_is_terminal();
-void write_stdout(std::string_view bytes);
+// 0 when every byte went out, else the errno of the failed write.
+int write_stdout(std::string_view bytes);
 void write_stderr(std::string_view bytes);

@@ -13,7 +13,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     cl.verdict = CommandLineVerdict::kTooMany;
     return cl;
   }
-  if (args == 1 && std::strcmp(argv[1], "--help") == 0) {
+  if (args == 1 && (std::strcmp(argv[1], "--help") == 0 ||
+                    std::strcmp(argv[1], "-h") == 0)) {
     cl.verdict = CommandLineVerdict::kHelp;
     return cl;
   }
@@ -41,8 +42,21 @@ std::string usage_text(const char* version, bool with_error) {
   t += std::string(7, '\xC4') + "\r\n\r\n";
   t += "        Ex: KOVA c:\\velmor\\kova.cfg\r\n\r\n";
   t += "        /b is optional and to use only you want BIOS output.\r\n";
-  if (!with_error)
-    t += "\r\n        The manual page tells the rest: man kova\r\n";
+  if (!with_error) {
+    // What a Linux user needs before the first run, in the screen's manner.
+    t += "\r\n";
+    t += "        On Linux, DOS paths from the BBS data (C:\\BBS\\...) are "
+         "looked\r\n";
+    t += "        up under the folder named by KOVA_DRIVE_C (KOVA_DRIVE_D for "
+         "D:,\r\n";
+    t += "        and so on; unset means /), each name matched in any case. "
+         "The\r\n";
+    t += "        cfg_file itself is a Linux path:\r\n\r\n";
+    t += "        KOVA_DRIVE_C=/srv/dosemu/drive_c kova "
+         "/srv/dosemu/drive_c/bbs/kova.cfg\r\n\r\n";
+    t += "        kova.lst is written in the current directory.\r\n";
+    t += "        The manual page tells the rest: man kova\r\n";
+  }
   return t;
 }
 
@@ -63,22 +77,17 @@ int print_verdict(const CommandLine& cl) {
       print_dos_text(usage_text(kProgramVersion, true));
       return 1;
     case CommandLineVerdict::kHelp:
-      print_dos_text(usage_text(kProgramVersion, false));
-      return 0;
+      return output_status(print_dos_text(usage_text(kProgramVersion, false)));
     case CommandLineVerdict::kVersion:
-      print_dos_text(version_text(kProgramVersion));
-      return 0;
+      return output_status(print_dos_text(version_text(kProgramVersion)));
     case CommandLineVerdict::kRun:
       break;
   }
   return 0;
 }
 
-void print_dos_text(const std::string& cp437) {
-  if (!stdout_is_terminal()) {
-    write_stdout(cp437);
-    return;
-  }
+int print_dos_text(const std::string& cp437) {
+  if (!stdout_is_terminal()) return write_stdout(cp437);
   bool utf8 = locale_is_utf8();
   std::string shown;
   for (char ch : cp437) {
@@ -88,5 +97,15 @@ void print_dos_text(const std::string& cp437) {
     else
       shown += utf8 ? cp437_to_utf8(b) : cp437_to_ascii(b);
   }
-  write_stdout(shown);
+  return write_stdout(shown);
+}
+
+std::string write_error_text(int write_errno) {
+  return std::string("kova: write error: ") + std::strerror(write_errno) + "\n";
+}
+
+int output_status(int write_errno) {
+  if (write_errno == 0) return 0;
+  write_stderr(write_error_text(write_errno));
+  return 1;
 }

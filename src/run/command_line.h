@@ -1,5 +1,5 @@
-// The command line: one or two arguments, the usage screen, --help and
-// --version.
+// The command line: one or two arguments, the usage screen, --help (or -h)
+// and --version.
 #pragma once
 
 #include <string>
@@ -16,12 +16,17 @@ struct CommandLine {
 
 CommandLine parse_command_line(int argc, const char* const* argv);
 // The usage screen as CP437 bytes with CR LF line ends; `with_error` adds
-// the "Error !!" line.
+// the "Error !!" line, its absence (--help) the lines on running on Linux.
 std::string usage_text(const char* version, bool with_error);
 std::string too_many_arguments_text();
 std::string version_text(const char* version);
 // Prints what a verdict other than kRun asks for; returns the exit status.
 int print_verdict(const CommandLine& cl);
 // The program's own CP437 text for standard output: translated when it is
-// a terminal.
-void print_dos_text(const std::string& cp437);
+// a terminal. Returns 0, or the errno of a failed write.
+int print_dos_text(const std::string& cp437);
+// "kova: write error: <reason>" and LF, as GNU tools say it.
+std::string write_error_text(int write_errno);
+// The status of a run that only prints: 0 when standard output took it all,
+// else 1 after the write error on standard error.
+int output_status(int write_errno);
