@@ -19,6 +19,16 @@ struct ListProblem {
   const std::string* dos_path = nullptr;  // as the record holds it
   std::string host_path;                  // what was opened
   int error = 0;                          // errno of the failed open
+  bool is_the_listing = false;  // it opened, as the listing being written
+};
+
+// The listing that could not be opened, created or put in place.
+struct ListingProblem {
+  std::string path;  // the listing's path, as messages name it
+  bool with_reason = true;
+  int error = 0;
+  // Set when it was the new file in this directory that could not be made.
+  std::string directory;
 };
 
 struct Progress {
@@ -37,11 +47,10 @@ struct Progress {
   void (*list_done)(void* sink) = [](void*) {};
   void (*list_missing)(void* sink, Pass pass, const ListProblem& problem) =
       [](void*, Pass, const ListProblem&) {};
-  // The listing file could not be opened (`with_reason`: show why) or
-  // written. The run ends after either, with the report standing.
-  void (*listing_unopened)(void* sink, const std::string& path,
-                           bool with_reason, int error) =
-      [](void*, const std::string&, bool, int) {};
+  // The listing file could not be opened or written. The run ends after
+  // either, with the report standing.
+  void (*listing_unopened)(void* sink, const ListingProblem& problem) =
+      [](void*, const ListingProblem&) {};
   void (*listing_unwritten)(void* sink, const std::string& path,
                             int error) = [](void*, const std::string&, int) {};
   // Every area has been through both passes.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "input/area_layout.h"
 #include "test_util.h"
 
@@ -11,7 +13,10 @@ AreaTable load_bytes(const std::string& bytes) {
   TempDir dir;
   write_file(dir / "farea.dat", bytes);
   DosPathCache cache;
-  return load_area_table(cache, dir / "farea.dat");
+  AreaTable table;
+  std::string host;
+  EXPECT_EQ(load_area_table(cache, dir / "farea.dat", table, host), 0);
+  return table;
 }
 
 TEST(AreaFile, PathIsBuiltUnderTheBbsDirectory) {
@@ -86,11 +91,24 @@ TEST(AreaFile, TextFieldsWithoutNulEndWithTheirRoom) {
   EXPECT_EQ(got.skip_flag, 0);
 }
 
-TEST(AreaFile, MissingFileOrDirectoryGivesAnEmptyTable) {
+TEST(AreaFile, MissingFileOrDirectoryIsAnOpenThatFailed) {
   TempDir dir;
   DosPathCache cache;
-  EXPECT_TRUE(load_area_table(cache, dir / "none.dat").records.empty());
-  EXPECT_TRUE(load_area_table(cache, dir.path).records.empty());
+  const struct {
+    std::string path;
+    int want;
+  } cases[] = {{dir / "none.dat", ENOENT}, {dir.path, EISDIR}};
+  for (const auto& c : cases) {
+    AreaTable table;
+    std::string host;
+    EXPECT_EQ(load_area_table(cache, c.path, table, host), c.want) << c.path;
+    EXPECT_EQ(host, c.path);
+    EXPECT_TRUE(table.records.empty());
+  }
+}
+
+TEST(AreaFile, EmptyFileIsABoardWithNoAreas) {
+  EXPECT_TRUE(load_bytes("").records.empty());
 }
 
 }  // namespace

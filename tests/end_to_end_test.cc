@@ -30,6 +30,7 @@ struct Board {
     make_dirs(drive_c + "/Bbs/MWork");
     make_dirs(out);
     config("7\n", "");
+    write_file(drive_c + "/Bbs/MWork/farea.dat", "");  // a board, no areas
   }
   void config(const std::string& window_line, const std::string& exclusions) {
     write_file(dir / "kova.cfg", "C:\\BBS\r\nTest BBS\r\nx\r\n" +
@@ -135,7 +136,11 @@ TEST(EndToEnd, ListsTheNewEntriesOfEveryAreaByteForByte) {
   RunResult r = b.run();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "kova: Can't open Files.lst in C:\\BBS\\AREA5\n");
+  EXPECT_EQ(r.err,
+            "kova: Can't open Files.lst in C:\\BBS\\AREA5 (area 5, "
+            "C:\\BBS\\AREA5\\FILES.BBS at " +
+                b.drive_c +
+                "/Bbs/AREA5/FILES.BBS: No such file or directory)\n");
   EXPECT_EQ(b.listing(), expected_header() +
                              expected_section(1, "Utilities",
                                               fresh + cont + today, 2, 2058) +
@@ -187,7 +192,12 @@ TEST(EndToEnd, SampleBoardIsListedAreaByArea) {
   o.env["KOVA_DRIVE_C"] = dir / "drive_c";
   RunResult r = run_kova({"kova.cfg"}, o);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "kova: Can't open Files.lst in C:\\BBS\\FILES\\CDROM\n");
+  EXPECT_EQ(r.err,
+            "kova: Can't open Files.lst in C:\\BBS\\FILES\\CDROM (area 11, "
+            "C:\\BBS\\FILES\\CDROM\\FILES.BBS at " +
+                dir.path +
+                "/drive_c/bbs/files/cdrom/FILES.BBS: No such file or "
+                "directory)\n");
   std::string listing = read_file(dir / "kova.lst");
   EXPECT_EQ(listing.substr(0, expected_header().size()), expected_header());
   std::vector<int> areas;
@@ -198,11 +208,42 @@ TEST(EndToEnd, SampleBoardIsListedAreaByArea) {
   EXPECT_TRUE(listing.ends_with(expected_totals(15, 6041600)));
 }
 
-TEST(EndToEnd, MissingAreaFileGivesHeaderAndZeroTotals) {
+TEST(EndToEnd, EmptyAreaFileGivesHeaderAndZeroTotals) {
   Board b;
   RunResult r = b.run();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(b.listing(), expected_header() + expected_totals(0, 0));
+}
+
+TEST(EndToEnd, AreaFileThatCannotBeOpenedLeavesTheListingAlone) {
+  const struct {
+    const char* label;
+    std::string drive_c;  // "" leaves KOVA_DRIVE_C as the board has it
+    const char* host_tail;
+  } cases[] = {
+      {"missing", "", "/Bbs/MWork/farea.dat"},
+      {"drive mapped wrong", "/nonexistent",
+       "/nonexistent/BBS/mwork/farea.dat"},
+  };
+  for (const auto& c : cases) {
+    Board b;
+    std::remove((b.drive_c + "/Bbs/MWork/farea.dat").c_str());
+    write_file(b.out + "/kova.lst", "yesterday's listing");
+    RunOptions o;
+    RunResult r = c.drive_c.empty() ? b.run(o) : [&] {
+      o.cwd = b.out;
+      o.env["KOVA_DRIVE_C"] = c.drive_c;
+      return run_kova({b.dir / "kova.cfg"}, o);
+    }();
+    std::string host =
+        c.drive_c.empty() ? b.drive_c + c.host_tail : std::string(c.host_tail);
+    EXPECT_EQ(r.status, 1) << c.label;
+    EXPECT_EQ(r.err,
+              "kova: Can't open C:\\BBS\\mwork\\farea.dat: Path Not found (" +
+                  host + ": No such file or directory)\n")
+        << c.label;
+    EXPECT_EQ(b.listing(), "yesterday's listing") << c.label;
+  }
 }
 
 TEST(EndToEnd, OldListingIsReplacedNotAppendedTo) {
@@ -227,7 +268,10 @@ TEST(EndToEnd, OddFileListsAreHandledAsTheyCome) {
          e + std::string("\0\x01\xff\xfe\n", 5) + std::string(5000, 'z'));
   RunResult r = b.run();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "kova: Can't open Files.lst in C:\\BBS\\DIR\n");
+  EXPECT_EQ(r.err,
+            "kova: Can't open Files.lst in C:\\BBS\\DIR (area 1, "
+            "C:\\BBS\\DIR_LIST\\FILES.BBS at " +
+                b.drive_c + "/Bbs/dir_list/files.bbs: Is a directory)\n");
   // 5000 bytes come in 80-byte pieces; equal pieces in a row are the same
   // line written again, so only the first and the short last one show.
   std::string copied = e + std::string("\0\x01\xff\xfe\n", 5) +
@@ -242,8 +286,8 @@ TEST(EndToEnd, ListingThatCannotBeCreatedIsReportedWithItsReason) {
   make_dirs(b.out + "/kova.lst");  // a directory in the listing's place
   RunResult r = b.run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "kova: Can't open " + b.out + "/kova.lst: Bad Write permission\n");
+  EXPECT_EQ(r.err, "kova: Can't open " + b.out +
+                       "/kova.lst: Bad Write permission (Is a directory)\n");
   EXPECT_EQ(r.out, "");
 }
 
@@ -258,8 +302,10 @@ TEST(EndToEnd, UnwritableDirectoryEndsWithStatusOne) {
   ::chmod(b.out.c_str(), 0555);
   RunResult r = b.run(o);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "kova: Can't open " + b.out + "/kova.lst: Bad Write permission\n");
+  EXPECT_EQ(r.err, "kova: Can't open " + b.out +
+                       "/kova.lst: Bad Write permission (cannot create a file "
+                       "in " +
+                       b.out + ": Permission denied)\n");
   EXPECT_FALSE(file_exists(b.out + "/kova.lst"));
 }
 
@@ -273,7 +319,8 @@ TEST(EndToEnd, WriteFailurePartWayIsNoSuccess) {
   o.file_size_limit = 4096;
   RunResult r = b.run(o);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "kova: Can't write " + b.out + "/kova.lst\n");
+  EXPECT_EQ(r.err,
+            "kova: Can't write " + b.out + "/kova.lst (File too large)\n");
 }
 
 TEST(EndToEnd, NoEscapeSequenceReachesRedirectedOutput) {

@@ -102,6 +102,15 @@ struct Board {
   }
 };
 
+// Names in `dir` other than kova.lst: a run leaves none behind.
+std::string leftovers(const std::string& dir) {
+  std::string names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != "kova.lst")
+      names += e.path().filename().string() + " ";
+  return names;
+}
+
 std::string new_entry(const std::string& name, long size) {
   return crlf(entry_line(name, std::to_string(size), list_date(0), "new\n"));
 }
@@ -170,18 +179,29 @@ TEST(Faults, InputsThatCannotBeOpenedArePassedOver) {
           << "the fault is not real for the user kova runs as";
     }
     RunResult r = b.run(o);
-    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
+    const char* why = c.fault == Fault::kListUnreadable ||
+                              c.fault == Fault::kAreaFileUnreadable
+                          ? "Permission denied"
+                          : "Is a directory";
     if (c.fault == Fault::kListUnreadable ||
         c.fault == Fault::kListIsDirectory) {
-      EXPECT_EQ(r.err, "kova: Can't open Files.lst in C:\\BBS\\AREA2\n");
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err,
+                "kova: Can't open Files.lst in C:\\BBS\\AREA2 (area 2, "
+                "C:\\BBS\\AREA2\\FILES.BBS at " +
+                    broken + ": " + why + ")\n");
       EXPECT_EQ(b.listing(),
                 expected_header() + section(1, "First", first, 1, 100) +
                     section(3, "Last", last, 1, 20) + expected_totals(2, 120));
     } else {
-      // No area table: no area, no report.
-      EXPECT_EQ(r.err, "");
-      EXPECT_EQ(b.listing(), expected_header() + expected_totals(0, 0));
+      // No area table, no board to list: the run fails before the listing.
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err,
+                "kova: Can't open C:\\BBS\\mwork\\farea.dat: Bad "
+                "Write permission (" +
+                    broken + ": " + why + ")\n");
+      EXPECT_FALSE(file_exists(b.listing_path()));
     }
   }
 }
@@ -198,23 +218,28 @@ struct LinkRemover {
 };
 
 TEST(Faults, ListingThatCannotBeWrittenIsNeverASuccess) {
-  enum class Old { kNone, kReadOnlyFile, kDirectory, kFullDisk };
+  enum class Old { kNone, kReadOnlyFile, kWritableFile, kDirectory, kFullDisk };
   const std::string old_bytes = "old listing\r\n";
   const struct {
     const char* label;
     mode_t out_mode;
     Old old;
     int status;
-    const char* report;  // after "kova: ", before the path; empty: none
+    const char* why;  // the detail of the report; empty: no report
   } cases[] = {
-      {"read-only directory", 0555, Old::kNone, 1, "Can't open "},
-      {"kova.lst is a directory", 0777, Old::kDirectory, 1, "Can't open "},
+      {"read-only directory", 0555, Old::kNone, 1, "cannot create"},
+      {"kova.lst is a directory", 0777, Old::kDirectory, 1, "Is a directory"},
       {"read-only old listing in a writable directory", 0777,
        Old::kReadOnlyFile, 0, ""},
       {"read-only old listing in a read-only directory", 0555,
-       Old::kReadOnlyFile, 1, "Can't open "},
-      {"kova.lst on a full disk, in a read-only directory", 0555,
-       Old::kFullDisk, 1, "Can't write "},
+       Old::kReadOnlyFile, 1, "cannot create"},
+      // Written in place: the one way a listing gets there.
+      {"writable old listing in a read-only directory", 0555,
+       Old::kWritableFile, 0, ""},
+      // Replaced, not followed.
+      {"kova.lst a link to a full disk", 0777, Old::kFullDisk, 0, ""},
+      {"kova.lst a link to a full disk, in a read-only directory", 0555,
+       Old::kFullDisk, 1, "cannot create"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -233,6 +258,10 @@ TEST(Faults, ListingThatCannotBeWrittenIsNeverASuccess) {
         ::chmod(lst.c_str(), 0444);
         ASSERT_FALSE(user_may(o.uid, lst, W_OK));
         break;
+      case Old::kWritableFile:
+        write_file(lst, old_bytes);
+        ::chmod(lst.c_str(), 0666);
+        break;
       case Old::kDirectory:
         make_dirs(lst);
         break;
@@ -248,31 +277,36 @@ TEST(Faults, ListingThatCannotBeWrittenIsNeverASuccess) {
     RunResult r = b.run(o);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
-    std::string report = c.report;
-    if (report == "Can't open ")
-      report += lst + ": Bad Write permission";
-    else if (!report.empty())
-      report += lst;
-    EXPECT_EQ(r.err, report.empty() ? "" : "kova: " + report + "\n");
+    std::string why = c.why;
+    if (why == "cannot create")
+      why = "cannot create a file in " + b.out + ": Permission denied";
+    EXPECT_EQ(r.err, why.empty()
+                         ? ""
+                         : "kova: Can't open " + lst +
+                               ": Bad Write permission (" + why + ")\n");
+    const std::string listed = expected_header() +
+                               section(1, "Only", list, 1, 7) +
+                               expected_totals(1, 7);
     switch (c.old) {
       case Old::kNone:
         EXPECT_FALSE(file_exists(lst));
         break;
       case Old::kReadOnlyFile:
-        if (c.status == 0)
-          EXPECT_EQ(b.listing(), expected_header() +
-                                     section(1, "Only", list, 1, 7) +
-                                     expected_totals(1, 7));
-        else  // nothing written through an open that failed
-          EXPECT_EQ(b.listing(), old_bytes);
+      case Old::kWritableFile:
+        EXPECT_EQ(b.listing(), c.status == 0 ? listed : old_bytes);
         break;
       case Old::kDirectory:
         EXPECT_TRUE(std::filesystem::is_directory(lst));
         break;
       case Old::kFullDisk:
-        EXPECT_TRUE(std::filesystem::is_symlink(lst));
+        EXPECT_EQ(std::filesystem::is_symlink(lst), c.status != 0);
+        if (c.status == 0) {
+          EXPECT_EQ(b.listing(), listed);
+        }
         break;
     }
+    ::chmod(b.out.c_str(), 0755);
+    EXPECT_EQ(leftovers(b.out), "");
   }
 }
 
@@ -311,16 +345,19 @@ TEST(Faults, WriteCutShortByTheFileSizeLimitIsNeverASuccess) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    write_file(b.listing_path(), "yesterday's listing");
     RunOptions o;
     o.file_size_limit = c.limit;
     RunResult r = b.run(o);
     bool fits = c.limit >= static_cast<long>(full.size());
     EXPECT_EQ(r.status, fits ? 0 : 1);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.err,
-              fits ? "" : "kova: Can't write " + b.listing_path() + "\n");
-    // What reached the disk is the listing's start, nothing out of order.
-    EXPECT_EQ(b.listing(), full.substr(0, static_cast<size_t>(c.limit)));
+    EXPECT_EQ(r.err, fits ? ""
+                          : "kova: Can't write " + b.listing_path() +
+                                " (File too large)\n");
+    // Whole or not at all: a cut-off listing never replaces the old one.
+    EXPECT_EQ(b.listing(), fits ? full : "yesterday's listing");
+    EXPECT_EQ(leftovers(b.out), "");
   }
 }
 
@@ -332,8 +369,6 @@ TEST(Faults, TooFewFileDescriptorsNeverGiveAnIncompleteListingAndStatusZero) {
   b.area("Two", two);
   const std::string full = expected_header() + section(1, "One", one, 1, 1) +
                            section(2, "Two", two, 1, 2) + expected_totals(2, 3);
-  const std::string no_handle =
-      "kova: Can't open " + b.listing_path() + ": No More Handle Available\n";
   // The limit that leaves kova one descriptor depends on what this process
   // holds open, so the limits are tried upwards until runs succeed.
   bool saw_no_handle = false;
@@ -356,13 +391,16 @@ TEST(Faults, TooFewFileDescriptorsNeverGiveAnIncompleteListingAndStatusZero) {
     }
     EXPECT_EQ(completes, 0) << "a larger limit failed where a smaller one "
                                "did not";
-    EXPECT_NE(listing, full);
-    EXPECT_EQ(full.compare(0, listing.size(), listing), 0)
-        << "what was written is not the listing's start";
+    EXPECT_FALSE(file_exists(b.listing_path())) << "a failed run left one";
+    EXPECT_EQ(leftovers(b.out), "");
     if (r.status == 127) continue;  // the loader found no descriptor for libc
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, no_handle);
-    saw_no_handle = saw_no_handle || r.err == no_handle;
+    bool no_handle =
+        r.err.starts_with("kova: Can't open ") &&
+        r.err.find(": No More Handle Available (") != std::string::npos &&
+        r.err.find('\n') == r.err.size() - 1;
+    EXPECT_TRUE(no_handle) << r.err;
+    saw_no_handle = saw_no_handle || no_handle;
   }
   EXPECT_TRUE(saw_no_handle);
   EXPECT_EQ(completes, 3);
@@ -448,8 +486,6 @@ TEST(Faults, FileListThatChangesBetweenTheTwoReadings) {
   const std::string later = new_entry("LATER.ZIP", 4000);
   const std::string stale = old_entry("STALE.ZIP");
   const std::string steady = new_entry("STEADY.ZIP", 5);
-  const std::string missing_report =
-      "kova: Can't open Files.lst in C:\\BBS\\AREA1\n";
   const struct {
     const char* label;
     std::string first, second;
@@ -458,17 +494,17 @@ TEST(Faults, FileListThatChangesBetweenTheTwoReadings) {
     bool has_section;  // the changing area's, with these lines and totals
     std::string copied;
     long files, bytes;
-    std::string err;
+    bool reported;  // the list, missing at the second opening
   } cases[] = {
       {"its new entries vanish", fresh + stale, stale, false, true, true, "", 0,
-       0, ""},
-      {"it becomes empty", fresh + stale, "", false, true, true, "", 0, 0, ""},
+       0, false},
+      {"it becomes empty", fresh + stale, "", false, true, true, "", 0, 0,
+       false},
       {"it gains a new entry", fresh, fresh + later, false, true, true,
-       fresh + later, 2, 4300, ""},
-      {"it is removed", fresh, "", true, false, false, "", 0, 0,
-       missing_report},
+       fresh + later, 2, 4300, false},
+      {"it is removed", fresh, "", true, false, false, "", 0, 0, true},
       {"no new entry at the scan: no second opening", stale, fresh, false,
-       false, false, "", 0, 0, ""},
+       false, false, "", 0, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -492,7 +528,12 @@ TEST(Faults, FileListThatChangesBetweenTheTwoReadings) {
     EXPECT_TRUE(feed.first_opened);
     EXPECT_EQ(feed.second_opened, c.second_opened);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.err, c.reported
+                         ? "kova: Can't open Files.lst in "
+                           "C:\\BBS\\AREA1 (area 1, "
+                           "C:\\BBS\\AREA1\\FILES.BBS at " +
+                               b.list_path(1) + ": No such file or directory)\n"
+                         : "");
     std::string changing =
         c.has_section ? section(1, "Changing", c.copied, c.files, c.bytes) : "";
     EXPECT_EQ(b.listing(), expected_header() + changing +

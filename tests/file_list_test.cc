@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "listing/area_section.h"
 #include "listing/listing_file.h"
@@ -116,18 +120,19 @@ struct Told {
   bool with_reason = false;
   int error = 0;
   std::string path;
+  std::string directory;
 };
 
 Progress telling(Told& told) {
   Progress p;
   p.sink = &told;
-  p.listing_unopened = [](void* sink, const std::string& path, bool with_reason,
-                          int error) {
+  p.listing_unopened = [](void* sink, const ListingProblem& problem) {
     Told& t = *static_cast<Told*>(sink);
     ++t.unopened;
-    t.path = path;
-    t.with_reason = with_reason;
-    t.error = error;
+    t.path = problem.path;
+    t.with_reason = problem.with_reason;
+    t.error = problem.error;
+    t.directory = problem.directory;
   };
   p.listing_unwritten = [](void* sink, const std::string& path, int error) {
     Told& t = *static_cast<Told*>(sink);
@@ -147,6 +152,7 @@ class ListingOnADate : public testing::Test {
     inputs.run_date = make_run_date(7, 3, 94);
     inputs.config.window_days = 10;
     inputs.listing_path = dir / "kova.lst";
+    inputs.listing_directory = dir.path;
   }
   void add_area(const std::string& name, const std::string& list_bytes,
                 uint16_t skip = 0) {
@@ -169,10 +175,22 @@ class ListingOnADate : public testing::Test {
     return section;
   }
   std::string listing() {
-    EXPECT_EQ(write_listing(inputs, areas, shared, totals, progress),
+    ListingFile file;
+    EXPECT_EQ(write_listing(inputs, areas, shared, totals, file, progress),
               Outcome::kDone);
-    EXPECT_EQ(write_grand_totals(inputs, totals, progress), Outcome::kDone);
+    EXPECT_EQ(write_grand_totals(inputs, totals, file, progress),
+              Outcome::kDone);
     return read_file(inputs.listing_path);
+  }
+  // What the listing's directory holds besides the file lists.
+  std::vector<std::string> names_left() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("list", 0) != 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
   TempDir dir;
   int lists = 0;
@@ -223,6 +241,7 @@ TEST_F(ListingOnADate, CopiesNewEntriesAndSkipsRepeatsOfTheLastWrittenLine) {
     areas = AreaTable();
     totals = GrandTotals();
     inputs.listing_path = d / "kova.lst";
+    inputs.listing_directory = d.path;
     add_area("Area", c.list);
     EXPECT_EQ(listing(),
               expected_header() +
@@ -286,59 +305,174 @@ TEST_F(ListingOnADate, AreasPast255AreNeverExcluded) {
 
 TEST_F(ListingOnADate, ScanPassFindsTheNewEntryAndCountsEveryLine) {
   add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n") + "more\n");
-  {
-    ListingWriter w;  // the scan pass wants the listing to exist
-    ASSERT_EQ(open_truncating(inputs.listing_path, w.file), 0);
-    ASSERT_EQ(listing_finish(w), 0);
-  }
   AreaPass pass;
-  EXPECT_EQ(process_area(inputs, areas.records[0], pass, shared, totals,
+  ListingWriter unused;
+  EXPECT_EQ(process_area(inputs, areas.records[0], pass, shared, totals, unused,
                          progress, Pass::kScan),
             Outcome::kDone);
   EXPECT_TRUE(pass.area_has_new);
   EXPECT_EQ(progress.lines, 2);
 }
 
+TEST_F(ListingOnADate, ListingReplacesWhateverStoodAtItsName) {
+  const std::string e = entry_line("A.ZIP", "1", "03-07-94", "x\n");
+  const std::string victim = dir / "victim";
+  const struct {
+    const char* label;
+    void (*plant)(const std::string& at, const std::string& victim);
+  } cases[] = {
+      {"an old listing", [](const std::string& at,
+                            const std::string&) { write_file(at, "old"); }},
+      {"a symbolic link",
+       [](const std::string& at, const std::string& v) {
+         ASSERT_EQ(symlink(v.c_str(), at.c_str()), 0);
+       }},
+      {"a hard link",
+       [](const std::string& at, const std::string& v) {
+         ASSERT_EQ(link(v.c_str(), at.c_str()), 0);
+       }},
+      {"a FIFO",
+       [](const std::string& at, const std::string&) {
+         ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    areas = AreaTable();  // a run releases its records
+    add_area("One", e);
+    write_file(victim, "victim's bytes");
+    unlink(inputs.listing_path.c_str());
+    c.plant(inputs.listing_path, victim);
+    totals = GrandTotals();
+    EXPECT_EQ(listing(), expected_header() + dated_section(1, "One", e, 1, 1) +
+                             expected_totals(1, 1))
+        << c.label;
+    EXPECT_EQ(read_file(victim), "victim's bytes") << c.label;
+    EXPECT_EQ(names_left(), (std::vector<std::string>{"kova.lst", "victim"}))
+        << c.label;  // no new file left behind
+  }
+}
+
+TEST_F(ListingOnADate, FailedRunLeavesTheOldListingAndNoNewFile) {
+  add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
+  write_file(inputs.listing_path, "the old listing");
+  Told told;
+  Progress p = telling(told);
+  {
+    ListingFile file;
+    ASSERT_EQ(write_listing(inputs, areas, shared, totals, file, p),
+              Outcome::kDone);
+    EXPECT_EQ(read_file(inputs.listing_path), "the old listing");
+    // The run ends here, as a signal or a failure would end it.
+  }
+  EXPECT_EQ(read_file(inputs.listing_path), "the old listing");
+  EXPECT_EQ(names_left(), std::vector<std::string>{"kova.lst"});
+}
+
 TEST_F(ListingOnADate, ListingThatCannotBeCreatedIsAFailureWithItsReason) {
   add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
-  inputs.listing_path = dir / "missing/kova.lst";
-  Told told;
-  Progress p = telling(told);
-  EXPECT_EQ(write_listing(inputs, areas, shared, totals, p), Outcome::kFailed);
-  EXPECT_EQ(told.unopened, 1);
-  EXPECT_TRUE(told.with_reason);
-  EXPECT_EQ(told.error, ENOENT);
-  EXPECT_EQ(told.path, inputs.listing_path);
-  EXPECT_EQ(told.areas_done, 0);  // the box stays for the report
+  const struct {
+    const char* label;
+    std::string directory;
+    bool make_listing_a_directory;
+    int error;
+    bool names_directory;
+  } cases[] = {
+      {"no such directory", dir / "missing", false, ENOENT, true},
+      {"kova.lst a directory", dir.path, true, EISDIR, false},
+  };
+  for (const auto& c : cases) {
+    inputs.listing_directory = c.directory;
+    inputs.listing_path = c.directory + "/kova.lst";
+    if (c.make_listing_a_directory) make_dirs(inputs.listing_path);
+    Told told;
+    Progress p = telling(told);
+    ListingFile file;
+    EXPECT_EQ(write_listing(inputs, areas, shared, totals, file, p),
+              Outcome::kFailed)
+        << c.label;
+    EXPECT_EQ(told.unopened, 1) << c.label;
+    EXPECT_TRUE(told.with_reason) << c.label;
+    EXPECT_EQ(told.error, c.error) << c.label;
+    EXPECT_EQ(told.path, inputs.listing_path) << c.label;
+    EXPECT_EQ(told.directory, c.names_directory ? c.directory : "") << c.label;
+    EXPECT_EQ(told.areas_done, 0) << c.label;  // the box stays for it
+  }
 }
 
-TEST_F(ListingOnADate, ListingThatGoesBeforeTheGrandTotalsIsAFailure) {
+TEST_F(ListingOnADate, RenameThatFailsIsAFailureAndTakesTheNewFile) {
   add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
   Told told;
   Progress p = telling(told);
-  ASSERT_EQ(write_listing(inputs, areas, shared, totals, p), Outcome::kDone);
-  EXPECT_EQ(told.areas_done, 1);
-  // The directory goes: the appending open fails.
-  std::string gone = dir / "gone";
-  make_dirs(gone);
-  inputs.listing_path = gone + "/kova.lst";
-  ASSERT_EQ(rmdir(gone.c_str()), 0);
-  EXPECT_EQ(write_grand_totals(inputs, totals, p), Outcome::kFailed);
+  {
+    ListingFile file;
+    ASSERT_EQ(write_listing(inputs, areas, shared, totals, file, p),
+              Outcome::kDone);
+    EXPECT_EQ(told.areas_done, 1);
+    // A directory appears at kova.lst before the end: a file cannot
+    // replace it.
+    make_dirs(dir / "kova.lst/inside");
+    EXPECT_EQ(write_grand_totals(inputs, totals, file, p), Outcome::kFailed);
+  }
   EXPECT_EQ(told.unopened, 1);
   EXPECT_TRUE(told.with_reason);
+  EXPECT_EQ(names_left(), std::vector<std::string>{"kova.lst"});
 }
 
-TEST(FinishOrReport, AWriteThatFailsIsToldAndIsAFailure) {
+TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenIsRefused) {
+  add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
+  add_area("Self", "");
+  struct Seen {
+    int missing = 0;
+    bool is_the_listing = false;
+  } seen;
+  Progress p;
+  p.sink = &seen;
+  p.list_missing = [](void* sink, Pass, const ListProblem& problem) {
+    Seen& s = *static_cast<Seen*>(sink);
+    ++s.missing;
+    s.is_the_listing = problem.is_the_listing;
+  };
+  // The second area's list reaches the new file through the process's own
+  // descriptors, whatever its name turns out to be.
+  ListingFile file;
+  areas.records[1].file_list_path = "/proc/self/fd/X";
+  ASSERT_EQ(create_listing(inputs, file, p), Outcome::kDone);
+  areas.records[1].file_list_path =
+      "/proc/self/fd/" + std::to_string(file.writer.file.fd);
+  shared.listing = identity_of(file.writer.file);
+  AreaPass pass;
+  pass.current_area = 1;
+  EXPECT_EQ(process_area(inputs, areas.records[1], pass, shared, totals,
+                         file.writer, p, Pass::kScan),
+            Outcome::kDone);
+  EXPECT_EQ(seen.missing, 1);
+  EXPECT_TRUE(seen.is_the_listing);
+}
+
+TEST(ListingFlush, AWriteThatFailsGivesItsErrno) {
   ListingWriter w;
   w.file = FileHandle(::open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(w.file.is_open());
   listing_put(w, "some bytes\n");
-  Told told;
-  Progress p = telling(told);
-  EXPECT_EQ(finish_or_report(w, "/x/kova.lst", p), Outcome::kFailed);
-  EXPECT_EQ(told.unwritten, 1);
-  EXPECT_EQ(told.error, ENOSPC);
-  EXPECT_EQ(told.path, "/x/kova.lst");
+  EXPECT_EQ(listing_flush(w), ENOSPC);
+  listing_put(w, "more\n");
+  EXPECT_EQ(listing_flush(w), ENOSPC);  // the first failure is kept
+}
+
+TEST(ListingWriter, NumbersPastSixtyFourBitsArePrintedExactly) {
+  TempDir dir;
+  ListingWriter w;
+  ASSERT_EQ(open_truncating(dir / "n", w.file), 0);
+  WideCount big = static_cast<WideCount>(99999999999) * 1000000000000;
+  listing_put_number(w, big);
+  listing_put(w, " ");
+  listing_put_number(w, -big);
+  listing_put(w, " ");
+  listing_put_number(w, 0);
+  ASSERT_EQ(listing_flush(w), 0);
+  close_file(w.file);
+  EXPECT_EQ(read_file(dir / "n"),
+            "99999999999000000000000 -99999999999000000000000 0");
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 #include <memory>
 #include <string>
 
+#include "console/problem_lines.h"
 #include "console/screen_progress.h"
 
 namespace {
 
 struct Screen {
   std::unique_ptr<Console> console = std::make_unique<Console>();
-  StatusScreen status{console.get(), true};
-  Screen() { clear_screen(*console); }
+  StatusScreen status;
+  Screen() {
+    status.console = console.get();
+    clear_screen(*console);
+  }
   std::string text(int row, int col, int n) const {
     std::string s;
     for (int k = col; k < col + n; ++k)
@@ -101,13 +105,10 @@ TEST(StatusScreen, LineCountMatchesPrintf) {
   }
 }
 
-TEST(StatusScreen, MissingFileListIsToldOnStderrWithoutAPause) {
+TEST(StatusScreen, MissingFileListStandsOnItsRow) {
   Screen s;
   open_status_screen(s.status, "");
-  testing::internal::CaptureStderr();
   show_missing_file_list(s.status, 8, "C:\\BBS\\UTILS");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "kova: Can't open Files.lst in C:\\BBS\\UTILS\n");
   EXPECT_EQ(s.text(8, 2, 36), "Can't open Files.lst in C:\\BBS\\UTILS");
 }
 
@@ -138,33 +139,79 @@ TEST(StatusScreen, ReasonTableCoversTheErrnoValues) {
   }
 }
 
-TEST(StatusScreen, FatalReportsAreToldOnStderr) {
+TEST(ProblemLines, SayWhatWasTriedAndWhy) {
+  const std::string docs = "C:\\BBS\\FILES\\DOCS";
+  const std::string docs_list = "C:\\BBS\\FILES\\DOCS\\FILES.BBS";
+  ListProblem missing;
+  missing.area_number = 4;
+  missing.area_directory = &docs;
+  missing.dos_path = &docs_list;
+  missing.host_path = "/srv/dos/c/bbs/files/docs/FILES.BBS";
+  missing.error = ENOENT;
+  ListProblem itself = missing;
+  itself.error = 0;
+  itself.is_the_listing = true;
+  ListingProblem directory{"/srv/out/kova.lst", true, EISDIR, ""};
+  ListingProblem no_reason{"/srv/out/kova.lst", true, EIO, ""};
+  ListingProblem no_room{"/srv/out/kova.lst", true, EACCES, "/srv/out"};
   const struct {
-    bool write_error;
-    const char* path;
-    bool with_reason;
-    int err;
+    std::string got;
     const char* want;
   } cases[] = {
-      {false, "/srv/out/kova.lst", true, EACCES,
-       "kova: Can't open /srv/out/kova.lst: Bad Write permission\n"},
-      {false, "/srv/out/kova.lst", true, EIO,
-       "kova: Can't open /srv/out/kova.lst\n"},
-      {false, "/x/kova.lst", false, ENOENT, "kova: Can't open /x/kova.lst\n"},
-      {true, "/x/kova.lst", false, ENOSPC, "kova: Can't write /x/kova.lst\n"},
+      {missing_list_line(missing),
+       "kova: Can't open Files.lst in C:\\BBS\\FILES\\DOCS (area 4, "
+       "C:\\BBS\\FILES\\DOCS\\FILES.BBS at "
+       "/srv/dos/c/bbs/files/docs/FILES.BBS: No such file or directory)\n"},
+      {missing_list_line(itself),
+       "kova: Can't open Files.lst in C:\\BBS\\FILES\\DOCS (area 4, "
+       "C:\\BBS\\FILES\\DOCS\\FILES.BBS at "
+       "/srv/dos/c/bbs/files/docs/FILES.BBS: it is the listing being "
+       "written)\n"},
+      {listing_unopened_line(directory),
+       "kova: Can't open /srv/out/kova.lst: Bad Write permission (Is a "
+       "directory)\n"},
+      {listing_unopened_line(no_reason),
+       "kova: Can't open /srv/out/kova.lst (Input/output error)\n"},
+      {listing_unopened_line(no_room),
+       "kova: Can't open /srv/out/kova.lst: Bad Write permission (cannot "
+       "create a file in /srv/out: Permission denied)\n"},
+      {listing_unwritten_line("/srv/out/kova.lst", ENOSPC),
+       "kova: Can't write /srv/out/kova.lst (No space left on device)\n"},
+      {area_file_unopened_line("C:\\BBS\\mwork\\farea.dat",
+                               "/srv/dos/c/BBS/mwork/farea.dat", ENOENT),
+       "kova: Can't open C:\\BBS\\mwork\\farea.dat: Path Not found "
+       "(/srv/dos/c/BBS/mwork/farea.dat: No such file or directory)\n"},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(ProblemLines, DataReachesThemWithoutItsControlBytes) {
+  const std::string dir = "C:\\\x1b]0;owned\x07\x9a";
+  const std::string list = dir + "\\F";
+  ListProblem p;
+  p.area_number = 1;
+  p.area_directory = &dir;
+  p.dos_path = &list;
+  p.host_path = "/x/\x1b[2J";
+  p.error = ENOENT;
+  std::string line = missing_list_line(p);
+  for (char ch : line.substr(0, line.size() - 1))
+    EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << line;
+}
+
+TEST(StatusScreen, ProblemsWaitForTheScreenToBeLeft) {
+  for (bool headless : {true, false}) {
     Screen s;
-    open_status_screen(s.status, "");
+    s.status.headless = headless;
     testing::internal::CaptureStderr();
-    if (c.write_error)
-      show_write_error(s.status, c.path);
-    else
-      show_open_error(s.status, c.path, c.with_reason, c.err);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want);
-    std::string row8 =
-        std::string(c.write_error ? "Can't write " : "Can't open ") + c.path;
-    EXPECT_EQ(s.text(8, 2, static_cast<int>(row8.size())), row8);
+    tell_problem(s.status, "kova: one\n");
+    tell_problem(s.status, "kova: two\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              headless ? "kova: one\nkova: two\n" : "");
+    testing::internal::CaptureStderr();
+    tell_untold_problems(s.status);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              headless ? "" : "kova: one\nkova: two\n");
   }
 }
 
@@ -208,9 +255,13 @@ TEST(ScreenProgress, EventsWriteTheirRowsAndWipes) {
 
 TEST(ScreenProgress, MissingListsAreWipedByPass) {
   const std::string dir = "C:\\BBS\\GONE";
+  const std::string list = dir + "\\FILES.BBS";
   ListProblem problem;
   problem.area_number = 4;
   problem.area_directory = &dir;
+  problem.dos_path = &list;
+  problem.host_path = "/c/gone/FILES.BBS";
+  problem.error = ENOENT;
   for (Pass pass : {Pass::kScan, Pass::kWrite}) {
     Screen s;
     open_status_screen(s.status, "");
@@ -220,7 +271,9 @@ TEST(ScreenProgress, MissingListsAreWipedByPass) {
     testing::internal::CaptureStderr();
     p.list_missing(p.sink, pass, problem);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "kova: Can't open Files.lst in C:\\BBS\\GONE\n");
+              "kova: Can't open Files.lst in C:\\BBS\\GONE (area 4, "
+              "C:\\BBS\\GONE\\FILES.BBS at /c/gone/FILES.BBS: No such file "
+              "or directory)\n");
     if (pass == Pass::kScan) {
       EXPECT_EQ(s.text(8, 2, 65), std::string(65, ' '));
       EXPECT_EQ(s.text(9, 2, 26), std::string(26, ' '));

@@ -374,7 +374,7 @@ def parse_styled(raw, width):
 # --------------------------------------------------------- the pictures
 
 
-def status_box(row8="", row9="", width=80, height=25):
+def status_box(row8="", row9="", width=80, height=25, banner=True):
     """What the box shows, as an 80 x 25 screen clipped to width x height."""
     screen = [[" "] * 80 for _ in range(25)]
 
@@ -386,9 +386,10 @@ def status_box(row8="", row9="", width=80, height=25):
     for r in range(2, 11):
         put(1, r, "│" + " " * 77 + "│")
     put(1, 11, "└" + "─" * 77 + "┘")
-    put(26, 2, "K.O.V.A (c) the kova developers")
-    put(72, 2, "v1.4")
-    put(27, 3, "Velmor New Files listing")
+    if banner:
+        put(26, 2, "K.O.V.A (c) the kova developers")
+        put(72, 2, "v1.4")
+        put(27, 3, "Velmor New Files listing")
     assert len(row8) <= 76 and len(row9) <= 76, "keep the test paths short"
     put(2, 8, row8)
     put(2, 9, row9)
@@ -402,6 +403,25 @@ def box_part(row, col):
     if row in (1, 11) or col in (1, 79):
         return "frame"
     return "interior"
+
+
+def wrapped(lines, width=80):
+    """Standard error's lines as the terminal shows them, wrapped."""
+    rows = []
+    for line in lines:
+        while len(line) > width:
+            rows.append(line[:width])
+            line = line[width:]
+        rows.append(line)
+    return rows
+
+
+def with_problems(rows, row, lines, height, width=80):
+    """The picture with kova's problem lines from column 0 of row on, then
+    the shell's marker; what passes the last row scrolls off the top."""
+    rows = list(rows[:row]) + [""] * (row - len(rows[:row]))
+    rows += [r.rstrip() for r in wrapped(lines, width)] + [MARKER]
+    return rows[-height:] if len(rows) > height else rows
 
 
 def with_marker(rows, row, height):
@@ -483,6 +503,11 @@ def error_report_rows(cwd, width=80, height=25):
                       width, height)
 
 
+def error_report_line(cwd):
+    return ("kova: Can't open %s/kova.lst: Bad Write permission "
+            "(Is a directory)" % cwd)
+
+
 def test_error_report_picture(c, root):
     """The file-open error report leaves the whole box standing, the cursor
     on the row below it, in every terminal type at hand."""
@@ -493,16 +518,20 @@ def test_error_report_picture(c, root):
             c.equal(1, p.wait_status(), term + ": exit status")
             with open(p.term_path) as f:
                 c.equal(term, f.read().strip(), "TERM in the pane")
-            want = with_marker(error_report_rows(cwd), 12, 25)
+            # The report's line on standard error follows below the box.
+            problems = wrapped([error_report_line(cwd)])
+            want = with_problems(error_report_rows(cwd), 12,
+                                 [error_report_line(cwd)], 25)
             c.screen(want, p.text(), term + ": 80x25 error report")
             c.colours(p.cells(), 80, 12, term + ": 80x25 error report")
-            marker = p.cells()[12][:len(MARKER)]
+            mrow = 12 + len(problems)
+            marker = p.cells()[mrow][:len(MARKER)]
             c.true(all(st.plain() for _, st in marker),
                    "%s: the shell's text after kova is not in plain "
                    "attributes: %r" % (term, marker))
             y, x, shown = p.cursor()
             c.true(shown, term + ": cursor hidden after the report")
-            c.equal((12, len(MARKER)), (y, x),
+            c.equal((mrow, len(MARKER)), (y, x),
                     term + ": cursor (row, column) after the marker")
             c.equal("0", p.info("#{history_size}"),
                     term + ": lines scrolled off the pane")
@@ -521,15 +550,21 @@ def test_small_terminal_is_clipped(c, root):
         try:
             c.equal(1, p.wait_status(), label + ": exit status")
             full = error_report_rows(cwd, width, 25)
-            want = full[1:height] + [MARKER]
+            rows = (full[:height] + [""] * height)[:height]
+            rows += [r.rstrip() for r in
+                     wrapped([error_report_line(cwd)], width)] + [MARKER]
+            want = rows[-height:]
             c.screen(want, p.text(), label + ": error report")
-            c.colours(p.cells(), width, height - 1, label + ": error report",
-                      row_shift=1)
-            c.equal("1", p.info("#{history_size}"),
+            if len(rows) - height == 1:
+                c.colours(p.cells(), width, height - 1,
+                          label + ": error report", row_shift=1)
+            c.equal(str(len(rows) - height), p.info("#{history_size}"),
                     label + ": lines scrolled off the pane")
             history = tmux("capture-pane", "-p", "-S", "-", "-E", "-1", "-t",
                            p.name)
-            c.equal("", history.strip(), label + ": the line scrolled off")
+            c.equal([r.rstrip() for r in rows[:len(rows) - height]],
+                    [r.rstrip() for r in history.split("\n")[:-1]],
+                    label + ": the lines scrolled off")
             c.true(p.cursor()[2], label + ": cursor hidden after the report")
         finally:
             p.kill()
@@ -546,7 +581,8 @@ def test_bios_output_and_no_color(c, root):
         p = Pane(b, cwd, args=args, env=env)
         try:
             c.equal(1, p.wait_status(), label + ": exit status")
-            want = with_marker(error_report_rows(cwd), 12, 25)
+            want = with_problems(error_report_rows(cwd), 12,
+                                 [error_report_line(cwd)], 25)
             c.screen(want, p.text(), label + ": error report")
             # The run folder differs from run to run; the picture may not.
             captures[label] = (p.styled_raw().replace(cwd, "<cwd>"),
@@ -638,7 +674,12 @@ def test_missing_file_list_pauses_with_message(c, root):
         c.equal(0, status, "exit status")
         c.true(took >= 5.0, "the run took %.2f s: no five-second pause" % took)
         c.true(took < 12.0, "the run took %.2f s" % took)
-        c.screen(with_marker([], 0, 25), p.text(), "screen after the run")
+        # The problem outlasts the box: its line is on the cleared screen.
+        line = ("kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1, "
+                "C:\\BBS\\AREA1\\FILES.BBS at %s/Bbs/AREA1/FILES.BBS: "
+                "No such file or directory)" % b.drive_c)
+        c.screen(with_problems([], 0, [line], 25), p.text(),
+                 "screen after the run")
         c.true(read_bytes(os.path.join(cwd, "kova.lst")) == want,
                "listing on a terminal differs from the headless one")
     finally:
@@ -721,32 +762,38 @@ def test_signals_leave_terminal_sane(c, root):
 
 
 def test_fatal_reports_leave_their_picture(c, root):
-    """Each place where the listing fails ends the run with its report on
-    the screen and the cursor below the box. A run held on a file list
-    that is still being written lets the test pull the listing away at a
-    known step."""
+    """Each place where a run fails ends it with its report on the screen,
+    the cursor below, and the report's line on standard error after it. A
+    run held on a file list that is still being written lets the test
+    change the output directory at a known step."""
     fresh = entry_line("NEW.ZIP", "10", list_date(1), "x\n")
     big = "".join(entry_line("F%04d.ZIP" % i, "1", list_date(1), "x\n")
                   for i in range(200))
 
-    def gone(path):
-        os.unlink(path)
+    def directory_at_the_name(cwd):
+        os.makedirs(os.path.join(cwd, "kova.lst", "inside"))
 
-    def directory(path):
-        os.unlink(path)
-        os.makedirs(path)
+    def no_area_file(b, cwd):
+        os.unlink(os.path.join(b.drive_c, "Bbs", "MWork", "farea.dat"))
 
-    # label, areas as (list or None for the held one), what happens to
-    # kova.lst while held, the prelude, the rows 8 and 9 (None: no box).
+    # label, areas (a list, or "held"), a change before the run, a change
+    # while held, the prelude, rows 8 and 9, the box that stands (None: the
+    # box has gone), the line on standard error.
     cases = (
-        ("listing gone before a scan", ("held", fresh), gone, "",
-         "Can't open {lst}", "Path Not found", True),
-        ("listing a directory at the grand totals", (fresh, "held"),
-         directory, "", "Can't open {lst}", "Bad Write permission", False),
-        ("a write that fails", (big,), None, "ulimit -f 4; trap '' XFSZ",
-         "Can't write {lst}", "", True),
+        ("a rename over a directory", (fresh, "held"), None,
+         directory_at_the_name, "", "Can't open {lst}", "Bad Write permission",
+         None, "kova: Can't open {lst}: Bad Write permission (Is a "
+         "directory)"),
+        ("a write that fails", (big,), None, None,
+         "ulimit -f 4; trap '' XFSZ", "Can't write {lst}", "", "banner",
+         "kova: Can't write {lst} (File too large)"),
+        ("no file-area file", (fresh,), no_area_file, None, "",
+         # Set-up fails before the banner.
+         "Can't open C:\\BBS\\mwork\\farea.dat", "Path Not found", "bare",
+         "kova: Can't open C:\\BBS\\mwork\\farea.dat: Path Not found "
+         "({farea}: No such file or directory)"),
     )
-    for label, lists, action, prelude, row8, row9, box in cases:
+    for label, lists, before, held, prelude, row8, row9, box, line in cases:
         b = Board(root)
         fifo = None
         for n, lst in enumerate(lists):
@@ -756,6 +803,9 @@ def test_fatal_reports_leave_their_picture(c, root):
                 b.area("Area%d" % n, crlf(lst))
         cwd = b.run_dir("out")
         lst = os.path.join(cwd, "kova.lst")
+        farea = os.path.join(b.drive_c, "Bbs", "MWork", "farea.dat")
+        if before is not None:
+            before(b, cwd)
         p = Pane(b, cwd, prelude=prelude)
         fd = -1
         try:
@@ -763,24 +813,27 @@ def test_fatal_reports_leave_their_picture(c, root):
                 fd = open_fifo_for_writing(fifo, p)
                 os.write(fd, crlf(entry_line("OLD.ZIP", "1", list_date(90),
                                              "x\n")))
-                # Reading shows once the listing has been checked.
                 c.true(wait_until(lambda: "Read C:" in "".join(p.text()), 5),
                        label + ": the held list is never read")
-                action(lst)
+                held(cwd)
                 os.close(fd)
                 fd = -1
             c.equal(1, p.wait_status(), label + ": exit status")
             r8, r9 = row8.format(lst=lst), row9.format(lst=lst)
             if box:
-                want = status_box(r8, r9)
+                want = status_box(r8, r9, banner=box == "banner")[:12]
             else:
                 # The box went with the clear that ends the area loop; the
                 # report stands alone on the cleared screen.
-                want = [""] * 8 + ["  " + r8, "  " + r9]
-            c.screen(with_marker(want, 12, 25), p.text(), label)
+                want = [""] * 8 + ["  " + r8, "  " + r9, "", ""]
+            line = line.format(lst=lst, farea=farea)
+            c.screen(with_problems(want, 12, [line], 25), p.text(), label)
             y, x, shown = p.cursor()
             c.true(shown, label + ": cursor hidden after the report")
-            c.equal((12, len(MARKER)), (y, x), label + ": cursor after it")
+            c.equal((12 + len(wrapped([line])), len(MARKER)), (y, x),
+                    label + ": cursor after it")
+            c.equal(["kova.lst"] if held else [],
+                    sorted(os.listdir(cwd)), label + ": what the run left")
         finally:
             if fd >= 0:
                 os.close(fd)

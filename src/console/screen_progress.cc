@@ -1,5 +1,7 @@
 #include "console/screen_progress.h"
 
+#include "console/problem_lines.h"
+
 namespace {
 
 // The two message rows of the box, and the widths their wipes have.
@@ -34,18 +36,21 @@ void list_missing(void* sink, Pass pass, const ListProblem& problem) {
   StatusScreen& s = screen(sink);
   int row = pass == Pass::kScan ? kReadingRow : kCountRow;
   show_missing_file_list(s, row, *problem.area_directory);
+  tell_problem(s, missing_list_line(problem));
   pause_seconds(s, kProblemPause);
   wipe_row(s, row, kWideWipe);
   if (pass == Pass::kScan) wipe_row(s, kCountRow, kMissingWipe);
 }
 
-void listing_unopened(void* sink, const std::string& path, bool with_reason,
-                      int error) {
-  show_open_error(screen(sink), path, with_reason, error);
+void listing_unopened(void* sink, const ListingProblem& problem) {
+  show_open_error(screen(sink), problem.path, problem.with_reason,
+                  problem.error);
+  tell_problem(screen(sink), listing_unopened_line(problem));
 }
 
-void listing_unwritten(void* sink, const std::string& path, int) {
+void listing_unwritten(void* sink, const std::string& path, int error) {
   show_write_error(screen(sink), path);
+  tell_problem(screen(sink), listing_unwritten_line(path, error));
 }
 
 void areas_done(void* sink) { close_status_screen(screen(sink)); }

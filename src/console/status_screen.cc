@@ -25,11 +25,6 @@ constexpr char kSpaces[] =
     "                                                                 ";
 static_assert(sizeof kSpaces - 1 == 65);
 
-// With no terminal, a problem goes to standard error as one line.
-void tell_stderr(const std::string& message) {
-  write_stderr("kova: " + message + "\n");
-}
-
 }  // namespace
 
 void leave_box_standing(StatusScreen& s) {
@@ -111,7 +106,6 @@ void show_missing_file_list(StatusScreen& s, int row,
   move_to(s, kMessageCol, row);
   console_printf(*s.console, "Can't open Files.lst in %s",
                  area_directory.c_str());
-  if (s.headless) tell_stderr("Can't open Files.lst in " + area_directory);
 }
 
 const char* open_failure_reason(int err) {
@@ -144,18 +138,26 @@ void show_open_error(StatusScreen& s, const std::string& path, bool with_reason,
     move_to(s, kMessageCol, kDetailRow);
     console_printf(c, "%s", reason);
   }
-  if (s.headless)
-    tell_stderr("Can't open " + path +
-                (reason != nullptr ? std::string(": ") + reason : ""));
 }
 
 void show_write_error(StatusScreen& s, const std::string& path) {
   move_to(s, kMessageCol, kMessageRow);
   console_printf(*s.console, "Can't write %s", path.c_str());
-  if (s.headless) tell_stderr("Can't write " + path);
 }
 
 void close_status_screen(StatusScreen& s) {
   console_close(*s.console);
   clear_screen(*s.console);
+}
+
+void tell_problem(StatusScreen& s, const std::string& line) {
+  if (s.headless)
+    write_stderr(line);
+  else
+    s.untold += line;
+}
+
+void tell_untold_problems(StatusScreen& s) {
+  write_stderr(s.untold);
+  s.untold.clear();
 }

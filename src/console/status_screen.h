@@ -19,6 +19,8 @@ struct StatusScreen {
   size_t count_length = 0;
   int64_t count_value = 0;
   uint64_t count_generation = ~uint64_t{0};
+  // Problem lines kept for standard error until the screen is left.
+  std::string untold;
 };
 
 void open_status_screen(StatusScreen& s, const std::string& output_switch);
@@ -41,6 +43,13 @@ void show_open_error(StatusScreen& s, const std::string& path, bool with_reason,
                      int err);
 // "Can't write %s" on row 8.
 void show_write_error(StatusScreen& s, const std::string& path);
+
+// A problem line for standard error: at once with no terminal, else kept
+// until the screen is left, so that it neither lands in the box nor goes
+// with it.
+void tell_problem(StatusScreen& s, const std::string& line);
+// The kept lines, once the screen is left.
+void tell_untold_problems(StatusScreen& s);
 
 // The end of a run that failed: the box and its report stay on the screen,
 // the terminal is left sane below it.

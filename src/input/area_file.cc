@@ -48,12 +48,11 @@ void append_area_records(AreaTable& table, const unsigned char* bytes,
   }
 }
 
-AreaTable load_area_table(DosPathCache& paths,
-                          const std::string& area_file_path) {
-  AreaTable table;
+int load_area_table(DosPathCache& paths, const std::string& area_file_path,
+                    AreaTable& table, std::string& host_path) {
   FileHandle file;
-  if (open_for_reading(map_dos_path(paths, area_file_path), file) != 0)
-    return table;
+  host_path = map_dos_path(paths, area_file_path);
+  if (int err = open_for_reading(host_path, file)) return err;
   constexpr size_t kBlock = kRecordsPerRead * kAreaRecordSize;
   auto block = std::make_unique<unsigned char[]>(kBlock);
   for (;;) {
@@ -65,7 +64,7 @@ AreaTable load_area_table(DosPathCache& paths,
       if (got < 0) {
         // What was read before the error stands, a torn last record too.
         append_area_records(table, block.get(), filled);
-        return table;
+        return 0;
       }
       if (got == 0) {
         at_end = true;
@@ -74,7 +73,7 @@ AreaTable load_area_table(DosPathCache& paths,
       filled += static_cast<size_t>(got);
     }
     append_area_records(table, block.get(), filled);
-    if (at_end) return table;
+    if (at_end) return 0;
   }
 }
 

@@ -113,27 +113,27 @@ int centring_spaces(size_t length) {
 
 Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
                    AreaPass& pass, FileListShared& shared, GrandTotals& totals,
-                   Progress& progress) {
+                   ListingWriter& listing, Progress& progress) {
   pass.area_files = 0;
   pass.area_bytes = 0;
   if (!pass.area_has_new) return Outcome::kDone;
   if (area.skip_flag != 0) return Outcome::kDone;
   FileHandle list;
-  if (!open_area_list(area, pass.current_area + 1, Pass::kWrite, shared,
-                      progress, list))
-    return Outcome::kDone;
-  ListingWriter writer;
-  if (int err = open_appending(inputs.listing_path, writer.file)) {
-    progress.listing_unopened(progress.sink, inputs.listing_path, false, err);
-    return Outcome::kFailed;
+  switch (open_area_list(area, pass.current_area + 1, Pass::kWrite, shared,
+                         progress, list)) {
+    case ListOpened::kOpened:
+      break;
+    case ListOpened::kMissing:
+      return Outcome::kDone;
+    case ListOpened::kOutOfHandles:
+      return Outcome::kFailed;
   }
-  put_title(writer, pass.current_area + 1, area.area_name);
+  put_title(listing, pass.current_area + 1, area.area_name);
   FileListReader reader;
   start_file_list(reader, list, shared);
-  copy_new_entries(writer, inputs, pass, reader);
-  put_trailer(writer, pass, inputs.run_date);
-  close_file(list);
+  copy_new_entries(listing, inputs, pass, reader);
+  put_trailer(listing, pass, inputs.run_date);
   totals.byte_count += pass.area_bytes;
   totals.file_count += pass.area_files;
-  return finish_or_report(writer, inputs.listing_path, progress);
+  return Outcome::kDone;
 }

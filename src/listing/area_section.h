@@ -6,13 +6,14 @@
 
 #include "input/area_file.h"
 #include "listing/listing_state.h"
+#include "listing/listing_writer.h"
 #include "progress.h"
 
 // Does nothing unless the scan pass found a new entry; adds the area's
 // totals to `totals`.
 Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
                    AreaPass& pass, FileListShared& shared, GrandTotals& totals,
-                   Progress& progress);
+                   ListingWriter& listing, Progress& progress);
 // The digits among positions 13 to 23 of an entry line, as a number.
 int64_t entry_size(const char* line, size_t n);
 // Spaces that centre an area name of `length` characters on 79 columns.

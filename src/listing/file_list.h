@@ -47,7 +47,8 @@ bool entry_is_new(const RunDate& today, int16_t window_days, const char* line,
                   size_t n);
 
 // Opens `area`'s file list. When it cannot be opened, `progress` hears of it
-// for `pass` and the result is false.
-bool open_area_list(const AreaRecord& area, long area_number, Pass pass,
-                    FileListShared& shared, Progress& progress,
-                    FileHandle& list);
+// for `pass`.
+enum class ListOpened { kOpened, kMissing, kOutOfHandles };
+ListOpened open_area_list(const AreaRecord& area, long area_number, Pass pass,
+                          FileListShared& shared, Progress& progress,
+                          FileHandle& list);

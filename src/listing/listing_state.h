@@ -9,13 +9,16 @@
 
 #include "input/calendar.h"
 #include "input/config.h"
+#include "listing/listing_writer.h"
 #include "platform/dos_path.h"
+#include "platform/files.h"
 
 // Made by set-up; the area loop only reads it.
 struct ListingInputs {
   ListerConfig config;
   RunDate run_date;
-  std::string listing_path;
+  std::string listing_path;             // as messages name it
+  std::string listing_directory = ".";  // opened: a path of any length works
 };
 
 constexpr size_t kReadBlockSize = 128 * 1024;
@@ -24,17 +27,19 @@ constexpr size_t kReadBlockSize = 128 * 1024;
 struct FileListShared {
   DosPathCache paths;
   std::unique_ptr<char[]> read_block = std::make_unique<char[]>(kReadBlockSize);
+  // The listing being written: no file list may be it.
+  FileIdentity listing;
 };
 
 // One area's two passes.
 struct AreaPass {
   long current_area = 0;  // index into the AreaTable: area number less one
   bool area_has_new = false;
-  int64_t area_files = 0;
-  int64_t area_bytes = 0;
+  WideCount area_files = 0;
+  WideCount area_bytes = 0;
 };
 
 struct GrandTotals {
-  int64_t file_count = 0;
-  int64_t byte_count = 0;
+  WideCount file_count = 0;
+  WideCount byte_count = 0;
 };

@@ -6,13 +6,13 @@ namespace {
 
 void flush(ListingWriter& w) {
   if (w.used == 0) return;
-  if (w.error == 0) w.error = write_all(w.file, w.buf, w.used);
+  if (w.error == 0) w.error = write_all(w.file, w.buf.get(), w.used);
   w.used = 0;
 }
 
 // Room for at least n more bytes.
 void reserve(ListingWriter& w, size_t n) {
-  if (sizeof w.buf - w.used < n) flush(w);
+  if (kListingBufferSize - w.used < n) flush(w);
 }
 
 }  // namespace
@@ -24,8 +24,8 @@ void listing_put(ListingWriter& w, std::string_view text) {
     size_t run = lf == std::string_view::npos ? text.size() : lf;
     while (run > 0) {
       reserve(w, 1);
-      size_t n = std::min(run, sizeof w.buf - w.used);
-      std::memcpy(w.buf + w.used, text.data(), n);
+      size_t n = std::min(run, kListingBufferSize - w.used);
+      std::memcpy(w.buf.get() + w.used, text.data(), n);
       w.used += n;
       text.remove_prefix(n);
       run -= n;
@@ -41,40 +41,27 @@ void listing_put(ListingWriter& w, std::string_view text) {
 void listing_put_repeated(ListingWriter& w, char byte, size_t count) {
   while (count > 0) {
     reserve(w, 1);
-    size_t n = std::min(count, sizeof w.buf - w.used);
-    std::memset(w.buf + w.used, byte, n);
+    size_t n = std::min(count, kListingBufferSize - w.used);
+    std::memset(w.buf.get() + w.used, byte, n);
     w.used += n;
     count -= n;
   }
 }
 
-void listing_put_number(ListingWriter& w, int64_t n) {
-  char digits[24];
-  int len = 0;
-  uint64_t v = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+void listing_put_number(ListingWriter& w, WideCount n) {
+  char digits[48];  // 2^127 has 39 digits
+  size_t at = sizeof digits;
+  unsigned __int128 v = n < 0 ? 0 - static_cast<unsigned __int128>(n)
+                              : static_cast<unsigned __int128>(n);
   do {
-    digits[len++] = static_cast<char>('0' + v % 10);
+    digits[--at] = static_cast<char>('0' + static_cast<int>(v % 10));
     v /= 10;
   } while (v != 0);
-  char text[24];
-  size_t at = 0;
-  if (n < 0) text[at++] = '-';
-  while (len > 0) text[at++] = digits[--len];
-  listing_put(w, std::string_view(text, at));
+  if (n < 0) digits[--at] = '-';
+  listing_put(w, std::string_view(digits + at, sizeof digits - at));
 }
 
-int listing_finish(ListingWriter& w) {
+int listing_flush(ListingWriter& w) {
   flush(w);
-  int closed = close_file(w.file);
-  if (w.error == 0) w.error = closed;
   return w.error;
-}
-
-Outcome finish_or_report(ListingWriter& w, const std::string& path,
-                         Progress& progress) {
-  if (int err = listing_finish(w)) {
-    progress.listing_unwritten(progress.sink, path, err);
-    return Outcome::kFailed;
-  }
-  return Outcome::kDone;
 }

@@ -1,28 +1,30 @@
 // The listing file's one way out: every "\n" becomes CR LF, bytes go through
-// a buffer, and the first failed write or close is remembered.
+// a buffer, and the first failed write is remembered.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
-#include "progress.h"
+
+// Whole-file sums: 128 bits, so that no board a run can read makes them wrap.
+__extension__ typedef __int128 WideCount;
+
+constexpr size_t kListingBufferSize = 64 * 1024;
 
 struct ListingWriter {
   FileHandle file;
-  char buf[64 * 1024];
+  // On the heap: a run may have little stack.
+  std::unique_ptr<char[]> buf = std::make_unique<char[]>(kListingBufferSize);
   size_t used = 0;
-  int error = 0;  // errno of the first failed write or close
+  int error = 0;  // errno of the first failed write
 };
 
 void listing_put(ListingWriter& w, std::string_view text);
 void listing_put_repeated(ListingWriter& w, char byte, size_t count);
-void listing_put_number(ListingWriter& w, int64_t n);
-// Flushes and closes; the errno of the first failed write or the close, or 0.
-int listing_finish(ListingWriter& w);
-// listing_finish; a failure is told to `progress` as a write of `path` that
-// failed.
-Outcome finish_or_report(ListingWriter& w, const std::string& path,
-                         Progress& progress);
+void listing_put_number(ListingWriter& w, WideCount n);
+// Sends what the buffer holds; the errno of the first failed write, or 0.
+int listing_flush(ListingWriter& w);

@@ -1,22 +1,19 @@
 #include "listing/scan_pass.h"
 
 #include "listing/file_list.h"
-#include "platform/files.h"
 
 Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
                   AreaPass& pass, FileListShared& shared, Progress& progress) {
   if (area.skip_flag != 0) return Outcome::kDone;
   FileHandle list;
-  if (!open_area_list(area, pass.current_area + 1, Pass::kScan, shared,
-                      progress, list))
-    return Outcome::kDone;
-  {
-    // The listing must still be there to be appended to.
-    FileHandle listing;
-    if (int err = open_for_reading(inputs.listing_path, listing)) {
-      progress.listing_unopened(progress.sink, inputs.listing_path, true, err);
+  switch (open_area_list(area, pass.current_area + 1, Pass::kScan, shared,
+                         progress, list)) {
+    case ListOpened::kOpened:
+      break;
+    case ListOpened::kMissing:
+      return Outcome::kDone;
+    case ListOpened::kOutOfHandles:
       return Outcome::kFailed;
-    }
   }
   progress.reading_list(progress.sink, area.file_list_path);
   FileListReader reader;

@@ -38,6 +38,36 @@ int write_all(const FileHandle& f, const void* buf, size_t n);
 // The same on a descriptor the program does not own (standard output).
 int write_all_fd(int fd, const void* buf, size_t n);
 
+// Flushes the file's data to the disk.
+int sync_file(const FileHandle& f);
+
+// Which file a descriptor reaches, to tell two names of one file apart.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool known = false;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identity_of(const FileHandle& f);
+
+// Operations on names in one directory, held open, so that a path of any
+// length works and a name is never followed out of it.
+int open_directory(const std::string& path, FileHandle& out);
+// What stands at `name`, not following a symbolic link.
+enum class NameKind { kNothing, kRegular, kDirectory, kOther };
+NameKind kind_at(const FileHandle& dir, const std::string& name);
+// Creates `name` anew (it must not exist), for writing, mode 0666 less the
+// umask.
+int create_new_at(const FileHandle& dir, const std::string& name,
+                  FileHandle& out);
+// Opens the regular file `name` for writing, truncated; a symbolic link is
+// not followed.
+int open_truncating_at(const FileHandle& dir, const std::string& name,
+                       FileHandle& out);
+int rename_at(const FileHandle& dir, const std::string& from,
+              const std::string& to);
+void remove_at(const FileHandle& dir, const std::string& name);
+
 // Result ignored by callers: a missing file is fine.
 void remove_file(const std::string& path);
 // The host's current directory, any length; "." when it cannot be told.

@@ -2,7 +2,10 @@
 // end. A step that fails has shown its report already; the run ends here.
 #include "run/run.h"
 
+#include <new>
+
 #include "console/console.h"
+#include "console/problem_lines.h"
 #include "console/screen_progress.h"
 #include "console/status_screen.h"
 #include "input/area_file.h"
@@ -33,40 +36,78 @@ void open_run_screen(RunScreen& screen) {
   screen.status.headless = !screen.terminal.usable;
 }
 
-// Reads the configuration (and closes it) before the screen is cleared;
-// ends with the box drawn. False when the configuration cannot be opened.
-bool set_up(const CommandLine& cl, RunScreen& screen, ListingInputs& inputs,
-            FileListShared& shared, AreaTable& areas) {
-  std::string area_file_path;
-  {
-    FileHandle config_file;
-    if (open_for_reading(cl.config_path, config_file) != 0) {
-      // The path is the user's own text: no translation for it.
-      write_stdout(config_open_error_text(cl.config_path));
-      return false;
-    }
-    DosTextReader reader;
-    dos_text_start(reader, config_file, shared.read_block.get(),
-                   kReadBlockSize);
-    inputs.config = read_config(reader);
-    area_file_path = make_area_file_path(inputs.config.bbs_directory);
-    inputs.run_date = read_run_date();
-    inputs.listing_path = make_listing_path(current_directory());
+// The first half of set-up, before anything is drawn: the configuration is
+// read and closed. False when it cannot be opened.
+bool read_configuration(const CommandLine& cl, RunScreen& screen,
+                        ListingInputs& inputs, FileListShared& shared) {
+  FileHandle config_file;
+  if (int err = open_for_reading(cl.config_path, config_file)) {
+    // The path is the user's own text: no translation for it.
+    write_stdout(config_open_error_text(cl.config_path));
+    // A crontab that throws standard output away still hears of it.
+    if (screen.status.headless)
+      write_stderr(config_open_stderr_text(cl.config_path, err));
+    return false;
   }
-  clear_screen(screen.console);
-  areas = load_area_table(shared.paths, area_file_path);
-  open_status_screen(screen.status, cl.output_switch);
+  DosTextReader reader;
+  dos_text_start(reader, config_file, shared.read_block.get(), kReadBlockSize);
+  inputs.config = read_config(reader);
+  if (inputs.config.overlong_line != 0)
+    tell_problem(screen.status, config_overlong_line_text(
+                                    cl.config_path, inputs.config.overlong_line,
+                                    inputs.config.overlong_line_max));
+  inputs.run_date = read_run_date();
+  inputs.listing_path = make_listing_path(current_directory());
   return true;
 }
 
-// The one place a run ends: a failure leaves its report on the screen.
-int end_run(RunScreen& screen, Outcome outcome) {
-  if (outcome == Outcome::kFailed) {
-    leave_box_standing(screen.status);
-    return 1;
+// The second half: the screen is cleared, the area records are loaded, the
+// box is drawn.
+Outcome set_up_board(const CommandLine& cl, RunScreen& screen,
+                     const ListingInputs& inputs, FileListShared& shared,
+                     AreaTable& areas) {
+  std::string area_file_path = make_area_file_path(inputs.config.bbs_directory);
+  clear_screen(screen.console);
+  std::string host_path;
+  int err = load_area_table(shared.paths, area_file_path, areas, host_path);
+  open_status_screen(screen.status, cl.output_switch);
+  if (err != 0) {
+    // No board to list: the old listing stays as it is.
+    show_open_error(screen.status, area_file_path, true, err);
+    tell_problem(screen.status,
+                 area_file_unopened_line(area_file_path, host_path, err));
+    return Outcome::kFailed;
   }
-  terminal_restore(screen.terminal, -1);
-  return 0;
+  return Outcome::kDone;
+}
+
+// The one place a run ends: a failure leaves its report on the screen. The
+// problems met on the way follow on standard error.
+int end_run(RunScreen& screen, Outcome outcome) {
+  if (outcome == Outcome::kFailed)
+    leave_box_standing(screen.status);
+  else
+    terminal_restore(screen.terminal, -1);
+  tell_untold_problems(screen.status);
+  return outcome == Outcome::kDone ? 0 : 1;
+}
+
+int list_new_files(const CommandLine& cl, RunScreen& screen) {
+  ListingInputs inputs;
+  FileListShared shared;
+  AreaTable areas;
+  if (!read_configuration(cl, screen, inputs, shared)) return 1;
+  if (set_up_board(cl, screen, inputs, shared, areas) == Outcome::kFailed)
+    return end_run(screen, Outcome::kFailed);
+  show_banner(screen.status, kProgramVersion);
+  Progress progress = screen_progress(screen.status);
+  GrandTotals totals;
+  ListingFile listing;
+  Outcome outcome =
+      write_listing(inputs, areas, shared, totals, listing, progress);
+  if (outcome == Outcome::kDone)
+    outcome = write_grand_totals(inputs, totals, listing, progress);
+  return end_run(screen, outcome);
 }
 
 }  // namespace
@@ -74,18 +115,15 @@ int end_run(RunScreen& screen, Outcome outcome) {
 int run(int argc, const char* const* argv) {
   CommandLine cl = parse_command_line(argc, argv);
   if (cl.verdict != CommandLineVerdict::kRun) return print_verdict(cl);
-
   RunScreen screen;
   open_run_screen(screen);
-  ListingInputs inputs;
-  FileListShared shared;
-  AreaTable areas;
-  if (!set_up(cl, screen, inputs, shared, areas)) return 1;
-  show_banner(screen.status, kProgramVersion);
-  Progress progress = screen_progress(screen.status);
-  GrandTotals totals;
-  Outcome outcome = write_listing(inputs, areas, shared, totals, progress);
-  if (outcome == Outcome::kDone)
-    outcome = write_grand_totals(inputs, totals, progress);
-  return end_run(screen, outcome);
+  try {
+    return list_new_files(cl, screen);
+  } catch (const std::bad_alloc&) {
+    // The one exception a step lets through: by now the listing's new file
+    // has gone with the frames that held it.
+    terminal_restore(screen.terminal, -1);
+    write_stderr("kova: out of memory\n");
+    return 1;
+  }
 }

@@ -1,0 +1,48 @@
+#include "console/problem_lines.h"
+
+#include <cstring>
+
+#include "console/status_screen.h"
+#include "platform/stderr_text.h"
+
+namespace {
+
+std::string line(const std::string& text, const std::string& detail) {
+  return "kova: " + text + " (" + detail + ")\n";
+}
+
+std::string reason_of(int error) {
+  const char* reason = open_failure_reason(error);
+  return reason != nullptr ? std::string(": ") + reason : "";
+}
+
+}  // namespace
+
+std::string missing_list_line(const ListProblem& p) {
+  std::string why = p.is_the_listing ? "it is the listing being written"
+                                     : std::strerror(p.error);
+  return line("Can't open Files.lst in " + stderr_dos_text(*p.area_directory),
+              "area " + std::to_string(p.area_number) + ", " +
+                  stderr_dos_text(*p.dos_path) + " at " +
+                  stderr_host_text(p.host_path) + ": " + why);
+}
+
+std::string listing_unopened_line(const ListingProblem& p) {
+  std::string detail = std::strerror(p.error);
+  if (!p.directory.empty())
+    detail = "cannot create a file in " + stderr_host_text(p.directory) + ": " +
+             detail;
+  return line("Can't open " + stderr_host_text(p.path) +
+                  (p.with_reason ? reason_of(p.error) : ""),
+              detail);
+}
+
+std::string listing_unwritten_line(const std::string& path, int error) {
+  return line("Can't write " + stderr_host_text(path), std::strerror(error));
+}
+
+std::string area_file_unopened_line(const std::string& dos_path,
+                                    const std::string& host_path, int error) {
+  return line("Can't open " + stderr_dos_text(dos_path) + reason_of(error),
+              stderr_host_text(host_path) + ": " + std::strerror(error));
+}

@@ -1,0 +1,15 @@
+// The lines standard error carries for the problems of a run: the text the
+// screen shows first, then, in parentheses, what the screen has no room
+// for (what was tried, and the system's own reason). Each line starts with
+// "kova: " and ends with LF; no control byte of the data reaches it.
+#pragma once
+
+#include <string>
+
+#include "progress.h"
+
+std::string missing_list_line(const ListProblem& problem);
+std::string listing_unopened_line(const ListingProblem& problem);
+std::string listing_unwritten_line(const std::string& path, int error);
+std::string area_file_unopened_line(const std::string& dos_path,
+                                    const std::string& host_path, int error);
