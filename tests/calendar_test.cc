@@ -24,6 +24,19 @@ TEST(FullYear, ExpandsTwoDigitYearsAsStrptime) {
   EXPECT_EQ(full_year_of_list_year(100), -1);
 }
 
+TEST(TwoDigitYear, IsTheFullYearModHundredInAnyCentury) {
+  const struct {
+    int full_year, want;
+  } cases[] = {
+      {1, 1},     {99, 99},   {100, 0},   {1850, 50},  {1899, 99},
+      {1900, 0},  {1994, 94}, {2000, 0},  {2026, 26},  {2068, 68},
+      {2069, 69}, {9999, 99}, {40000, 0}, {40099, 99},  // past 16 bits
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(two_digit_year(make_run_date(1, 1, c.full_year - 1900)), c.want)
+        << c.full_year;
+}
+
 struct NewCase {
   const char* label;
   RunDate today;
@@ -40,6 +53,11 @@ TEST(IsNewDate, JudgesAgainstTheWindowAcrossYears) {
   const RunDate mar7_1994 = make_run_date(7, 3, 94);
   const RunDate dec22_2026 = make_run_date(22, 12, 126);
   const RunDate jan2_2027 = make_run_date(2, 1, 127);
+  const RunDate mar7_1850 = make_run_date(7, 3, -50);
+  const RunDate dec31_2068 = make_run_date(31, 12, 168);
+  const RunDate jan3_2069 = make_run_date(3, 1, 169);
+  const RunDate dec31_9999 = make_run_date(31, 12, 8099);
+  const RunDate jan1_40000 = make_run_date(1, 1, 38100);  // wraps in 16 bits
   const NewCase cases[] = {
       {"a week back is new", oct15_1997, 7, 10, 8, 97, true},
       {"eight days back is not", oct15_1997, 7, 10, 7, 97, false},
@@ -74,6 +92,14 @@ TEST(IsNewDate, JudgesAgainstTheWindowAcrossYears) {
       {"a year beyond two digits is no date", dec22_2026, 7, 12, 22, 126,
        false},
       {"unchecked day 31 April", dec22_2026, 400, 4, 31, 26, true},
+      {"1850: 1969 is later", mar7_1850, 7, 1, 1, 69, true},
+      {"1850: 2068 is later", mar7_1850, 7, 12, 31, 68, true},
+      {"2068: a day back", dec31_2068, 7, 12, 30, 68, true},
+      {"2068: 69 is 1969", dec31_2068, 7, 1, 1, 69, false},
+      {"2069: last December is 2068", jan3_2069, 7, 12, 30, 68, true},
+      {"2069: 69 is still 1969", jan3_2069, 7, 1, 2, 69, false},
+      {"9999: 2068 lies millennia back", dec31_9999, 999, 12, 31, 68, false},
+      {"year 40000 does not wrap back", jan1_40000, 7, 12, 31, 68, false},
   };
   for (const NewCase& c : cases) {
     EXPECT_EQ(is_new_date(c.today, c.window, c.month, c.day, c.year), c.want)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "product.h"
@@ -179,6 +180,69 @@ TEST(EndToEnd, WorkedExampleWithRepeatsAndExactWidthLines) {
                 expected_section(4, "Repeats",
                                  twice + wide + "\n" + wide + "\n", 2, 10) +
                 expected_totals(3, 2058));
+}
+
+// Noon UTC of a day, as seconds since the epoch for the preloaded clock.
+std::string epoch_seconds(int year, unsigned month, unsigned day) {
+  using namespace std::chrono;
+  sys_seconds t = sys_days(std::chrono::year(year) / month / day) + hours(12);
+  return std::to_string(t.time_since_epoch().count());
+}
+
+TEST(EndToEnd, AnyClockYearGivesATwoDigitTrailerYearAndItsWindow) {
+  // One list across the two-digit window (69 reads 1969, 68 reads 2068) with
+  // a window of 7 days; the sizes are powers of ten, so each entry shows.
+  const char* const dates[] = {"12-30-68", "01-02-69", "12-30-99",
+                               "12-30-98", "01-02-00", "06-15-50"};
+  std::vector<std::string> entries;
+  std::string list;
+  long size = 1;
+  for (const char* date : dates) {
+    entries.push_back(entry_line(std::string("E") + date + ".ZIP",
+                                 std::to_string(size), date, "x\n"));
+    list += entries.back();
+    size *= 10;
+  }
+  const struct {
+    int year;
+    unsigned month, day;
+    const char* trailer;  // "Current Date : " of the section
+    const char* is_new;   // one flag per entry, in the list's order
+  } cases[] = {
+      {1, 1, 3, "1/3/01", "111111"},        {1850, 3, 7, "3/7/50", "111111"},
+      {1899, 12, 31, "12/31/99", "111111"}, {2000, 1, 3, "1/3/00", "101011"},
+      {2068, 12, 31, "12/31/68", "100000"}, {2069, 1, 3, "1/3/69", "100000"},
+      {9999, 12, 31, "", "000000"},  // nothing new: no section to date
+  };
+  for (const auto& c : cases) {
+    Board b;
+    b.area("Clock", "area1/files.bbs", crlf(list));
+    RunOptions o;
+    o.env["LD_PRELOAD"] = CLOCK_SHIM_LIBRARY;
+    o.env["KOVA_TEST_NOW"] = epoch_seconds(c.year, c.month, c.day);
+    o.env["TZ"] = "UTC0";
+    // An ASan runtime loaded as a shared library (g++'s) would refuse one
+    // preloaded ahead of it.
+    o.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.status, 0) << c.year;
+    EXPECT_EQ(r.err, "") << c.year;
+    std::string copied;
+    long files = 0, bytes = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (c.is_new[i] != '1') continue;
+      copied += entries[i];
+      ++files;
+      bytes += std::stol(entries[i].substr(13, 11));
+    }
+    std::string section =
+        files == 0
+            ? ""
+            : expected_section(1, "Clock", copied, files, bytes, c.trailer);
+    EXPECT_EQ(b.listing(),
+              expected_header() + section + expected_totals(files, bytes))
+        << c.year;
+  }
 }
 
 TEST(EndToEnd, SampleBoardIsListedAreaByArea) {

@@ -228,7 +228,7 @@ std::string expected_totals(long files, long bytes) {
 
 std::string expected_section(int area_number, const std::string& area_name,
                              const std::string& copied_lines, long files,
-                             long bytes) {
+                             long bytes, const std::string& date) {
   std::string shades;
   for (int i = 0; i < 16; ++i) shades += "\xB0\xB1\xB2";
   size_t k = area_name.size() >= 79 ? 0 : (79 - area_name.size()) / 2;
@@ -244,7 +244,7 @@ std::string expected_section(int area_number, const std::string& area_name,
   s += std::string(15, ' ') + shades + "\n\n";
   s += std::string(15, ' ') + "Listing created with  K.O.V.A " + kMakersNotice +
        "\n\n";
-  s += std::string(26, ' ') + "Current Date : " + today_as_written() + " \n\n";
+  s += std::string(26, ' ') + "Current Date : " + date + " \n\n";
   s += std::string(15, ' ') + shades + "\n\n\n";
   return crlf(s);
 }

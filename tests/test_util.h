@@ -65,7 +65,9 @@ RunResult run_kova(const std::vector<std::string>& args,
 // The header the listing starts with, CR LF line ends.
 std::string expected_header();
 std::string expected_totals(long files, long bytes);
-// A whole area section as the writing pass produces it.
+// A whole area section as the writing pass produces it; `date` is the
+// trailer's M/D/YY.
 std::string expected_section(int area_number, const std::string& area_name,
                              const std::string& copied_lines, long files,
-                             long bytes);
+                             long bytes,
+                             const std::string& date = today_as_written());

@@ -20,9 +20,16 @@ RunDate make_run_date(int day, int month, int year_from_1900) {
   RunDate d;
   d.day = static_cast<int16_t>(day);
   d.month = static_cast<int16_t>(month);
-  d.year = static_cast<int16_t>(year_from_1900);
+  d.year = year_from_1900;
   d.doy = static_cast<int16_t>(day_of_year(month, day));
   return d;
+}
+
+int32_t two_digit_year(const RunDate& today) {
+  // 1900 is whole centuries; before it the year and its remainder are
+  // negative.
+  int32_t r = today.year % 100;
+  return r < 0 ? r + 100 : r;
 }
 
 RunDate read_run_date() {
@@ -41,7 +48,8 @@ bool is_new_date(const RunDate& today, int16_t window_days, int month, int day,
   if (month < 1 || month > 12) return false;
   int32_t year = full_year_of_list_year(list_year);
   if (year < 0) return false;
-  int32_t this_year = 1900 + today.year;
-  return year * kDaysPerYear + day_of_year(month, day) >=
+  // 64 bits: exact for any year the clock can give.
+  int64_t this_year = int64_t{1900} + today.year;
+  return int64_t{year} * kDaysPerYear + day_of_year(month, day) >=
          this_year * kDaysPerYear + today.doy - window_days;
 }

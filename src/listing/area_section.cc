@@ -61,8 +61,9 @@ void put_trailer(ListingWriter& w, const AreaPass& pass, const RunDate& d) {
   listing_put_number(w, d.day);
   listing_put(w, "/");
   // Two digits: the year counted from 1900 would print 126 in 2026.
-  char year[3] = {static_cast<char>('0' + d.year % 100 / 10),
-                  static_cast<char>('0' + d.year % 10), 0};
+  int32_t yy = two_digit_year(d);
+  char year[3] = {static_cast<char>('0' + yy / 10),
+                  static_cast<char>('0' + yy % 10), 0};
   listing_put(w, year);
   listing_put(w, " \n\n");
   put_shade_line(w, "\n\n\n");
