@@ -111,7 +111,70 @@ TEST(EndToEnd, ConfigFileThatCannotBeOpenedEndsTheRun) {
     RunResult r = run_kova({path}, in_dir(dir.path));
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_EQ(r.out, "\r\n\r\nCan't open Config File :" + path + " !!\r\n\r\n");
+    // With no terminal, standard error hears of it too.
+    const char* why =
+        path == dir / "cfgdir" ? "Is a directory" : "No such file or directory";
+    EXPECT_EQ(r.err,
+              "kova: Can't open Config File " + path + " (" + why + ")\n");
     EXPECT_FALSE(file_exists(dir / "kova.lst"));
+  }
+}
+
+TEST(EndToEnd, ShiftedConfigurationLinesAreWarnedAboutOnce) {
+  const struct {
+    const char* label;
+    std::string config;
+    const char* warning;  // after "line ", or null for none
+  } cases[] = {
+      {"18 characters and the line end",
+       std::string(18, 'D') + "\r\nn\r\nx\r\n7\r\n", nullptr},
+      {"19 characters", std::string(19, 'D') + "\r\nn\r\nx\r\n7\r\n",
+       "1 of kova.cfg is longer than 18 characters"},
+      {"a window of four digits", "C:\\BBS\r\nn\r\nx\r\n1000\r\nx\r\n",
+       "4 of kova.cfg is longer than 3 characters"},
+      {"a last line filling its limit, no line end",
+       "C:\\BBS\r\nn\r\nx\r\n7\r\nx\r\n123", nullptr},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir / "kova.cfg", c.config);
+    RunResult r = run_kova({"kova.cfg"}, in_dir(dir.path));
+    std::string want =
+        c.warning == nullptr
+            ? ""
+            : std::string("kova: warning: line ") + c.warning +
+                  "; the lines after it are read one place late\n";
+    // The board is missing: its line follows the warning.
+    EXPECT_EQ(r.err.substr(0, want.size()), want) << c.label;
+    EXPECT_EQ(r.err.find("warning", want.size()), std::string::npos) << c.label;
+    EXPECT_EQ(r.status, 1) << c.label;  // no farea.dat: the run fails
+  }
+}
+
+TEST(EndToEnd, DataReachesStandardErrorWithoutItsControlBytes) {
+  const std::string hostile = "C:\\\x1b]0;owned\x07\x1b[2J\x9a";
+  const struct {
+    const char* lang;
+    const char* shown;  // how the directory appears
+  } cases[] = {
+      {"C.UTF-8", "C:\\\u2190]0;owned\u2022\u2190[2J\u00dc"},
+      {"C", "C:\\?]0;owned??[2J?"},
+  };
+  for (const auto& c : cases) {
+    Board b;
+    b.farea = area_record("Bad", hostile, "C:\\NOWHERE\\FILES.BBS");
+    write_file(b.drive_c + "/Bbs/MWork/farea.dat", b.farea);
+    RunOptions o;
+    o.env["LANG"] = c.lang;
+    o.env["LC_ALL"] = c.lang;
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.status, 0) << c.lang;
+    std::string want = std::string("kova: Can't open Files.lst in ") + c.shown +
+                       " (area 1, C:\\NOWHERE\\FILES.BBS at ";
+    EXPECT_EQ(r.err.substr(0, want.size()), want) << c.lang;
+    for (char ch : r.err.substr(0, r.err.size() - 1))
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+          << c.lang;
   }
 }
 
