@@ -38,8 +38,12 @@ inline bool dos_text_needs_block(const DosTextReader& r) {
   return r.pos == r.end && !r.ended;
 }
 
-// dos_text_line for whatever its inline part leaves: block ends, lone CRs,
-// Ctrl-Z.
+// The most a read takes in the one look of dos_text_line's inline part: a
+// file-list read at its longest.
+constexpr size_t kDosTextWindow = 80;
+
+// dos_text_line for whatever its inline part leaves: reads near the end of
+// the block, lone CRs, Ctrl-Z and other bytes below 32.
 const char* dos_text_line_exact(DosTextReader& r, char* scratch, size_t limit,
                                 size_t& n);
 
@@ -51,51 +55,50 @@ inline const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
                                  size_t& n) {
 #if defined(__SSE2__)
   // Inline for the usual read, a line whole in the block ended by LF or
-  // CR LF: an exact search for LF, CR and Ctrl-Z, sixteen bytes a step,
-  // that stays inside the block.
+  // CR LF: one look at the next 80 bytes, all inside the block, for the
+  // first byte below 32. Text lines rarely hold any other.
   const char* p = r.buf + r.pos;
   size_t avail = r.end - r.pos;
-  size_t room = avail < limit ? avail : limit;
-  if (room >= 16) {
-    const __m128i lf = _mm_set1_epi8(10), cr = _mm_set1_epi8(13),
-                  ctrl_z = _mm_set1_epi8(26);
-    auto special = [&](size_t at) {
+  if (limit <= kDosTextWindow && avail >= kDosTextWindow) {
+    const __m128i top = _mm_set1_epi8(31);
+    auto low_bytes = [&](size_t at) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      __m128i hit = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-          _mm_cmpeq_epi8(v, ctrl_z));
-      return static_cast<unsigned>(_mm_movemask_epi8(hit));
+      return _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
     };
-    size_t i = 0;
-    unsigned bits = 0;
-    for (; i + 16 <= room; i += 16)
-      if ((bits = special(i)) != 0) break;
-    if (bits == 0 && i < room) {
-      // The bytes left by one step that ends where the room does, its
-      // bytes already searched masked off.
-      size_t back = room - 16;
-      bits = special(back) & (~0u << (i - back));
-      i = back;
+    __m128i a = low_bytes(0), b = low_bytes(16), c = low_bytes(32),
+            d = low_bytes(48);
+    size_t run;
+    if (_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) {
+      uint64_t bits =
+          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
+          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b)))
+              << 16 |
+          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c)))
+              << 32 |
+          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d)))
+              << 48;
+      run = static_cast<size_t>(__builtin_ctzll(bits));
+    } else {
+      unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(low_bytes(64)));
+      run =
+          bits ? 64 + static_cast<size_t>(__builtin_ctz(bits)) : kDosTextWindow;
     }
-    size_t run = bits ? i + static_cast<size_t>(__builtin_ctz(bits)) : room;
-    if (run == limit) {
+    if (run >= limit) {
       r.pos += limit;
       n = limit;
       return p;
     }
-    if (run < room) {
-      char c = p[run];
-      if (c == 10) {
-        r.pos += run + 1;
-        n = run + 1;
-        return p;
-      }
-      if (c == 13 && run + 1 < avail && p[run + 1] == 10) {
-        r.buf[r.pos + run] = 10;
-        r.pos += run + 2;
-        n = run + 1;
-        return p;
-      }
+    if (p[run] == 10) {
+      r.pos += run + 1;
+      n = run + 1;
+      return p;
+    }
+    if (p[run] == 13 && run + 1 < avail && p[run + 1] == 10) {
+      r.buf[r.pos + run] = 10;
+      r.pos += run + 2;
+      n = run + 1;
+      return p;
     }
   }
 #endif
