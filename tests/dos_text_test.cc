@@ -179,6 +179,16 @@ TEST(DosTextLine, CutsRandomTextAsTheCopyingReadAtEveryBlockSize) {
   }
 }
 
+TEST(ReadBlock, StartsOnAPageBoundaryAndHoldsWhatWasAskedFor) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  for (size_t size : {1, 4096, 4097, 128 * 1024}) {
+    ReadBlock block = make_read_block(size);
+    ASSERT_NE(block.get(), nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % page, 0u) << size;
+    std::memset(block.get(), 'x', size);
+  }
+}
+
 TEST(DosTextReader, ReadErrorEndsTheFileAndDropsTheCutLine) {
   // A directory opened behind the reader's back fails on its first read.
   TempDir dir;
