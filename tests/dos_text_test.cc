@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,101 @@ TEST(DosTextReader, LongRunsWithoutSpecialBytesCrossWordScans) {
     EXPECT_EQ(got[0], line + "\n") << len;
     EXPECT_EQ(got[1], line) << len;
     EXPECT_EQ(got[2], "") << len;
+  }
+}
+
+// Random DOS text with what the in-place reader must get right: CR LF and
+// lone CRs, Ctrl-Z, NUL and other control bytes, bytes from 0x80 on, lines
+// short, just under and over 80 characters, and long ones.
+std::string random_dos_text(std::mt19937& rng) {
+  auto below = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  static const char kRare[] = {'\r', '\0',   '\t',   27,    31,
+                               32,   '\x80', '\xb3', '\xff'};
+  std::string text;
+  for (unsigned lines = below(40); lines > 0; --lines) {
+    unsigned shape = below(8);
+    size_t length = shape == 0   ? below(4)
+                    : shape == 1 ? below(300)
+                    : shape < 4  ? 76 + below(8)
+                                 : 16 + below(66);
+    unsigned rare_one_in = below(2) ? 500 : 12;
+    for (size_t i = 0; i < length; ++i)
+      text += below(rare_one_in) == 0 ? kRare[below(sizeof kRare)]
+                                      : static_cast<char>(' ' + below(95));
+    unsigned end = below(10);
+    text += end < 6 ? "\r\n" : end < 8 ? "\n" : end < 9 ? "\r" : "\r\r\n";
+  }
+  if (below(4) == 0)
+    text.insert(below(static_cast<unsigned>(text.size()) + 1), 1, 26);
+  return text;
+}
+
+// A block that ends where an unreadable page starts: a read past its end
+// is a crash, not a quiet wrong answer.
+struct GuardedBlock {
+  char* base = nullptr;
+  size_t length = 0;
+  char* data = nullptr;
+  explicit GuardedBlock(size_t size) {
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t readable = (size + page - 1) / page * page;
+    length = readable + page;
+    void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return;
+    base = static_cast<char*>(at);
+    mprotect(base + readable, page, PROT_NONE);
+    data = base + readable - size;
+  }
+  ~GuardedBlock() {
+    if (base) munmap(base, length);
+  }
+  GuardedBlock(const GuardedBlock&) = delete;
+  GuardedBlock& operator=(const GuardedBlock&) = delete;
+};
+
+TEST(DosTextLine, CutsRandomTextAsTheCopyingReadAtEveryBlockSize) {
+  std::mt19937 rng(1994);
+  TempDir dir;
+  const std::string path = dir / "t";
+  const size_t blocks[] = {1,  2,  3,  7,  15, 16, 17, 31, 32,  33,  63,
+                           64, 79, 80, 81, 82, 95, 96, 97, 160, 161, 4096};
+  const size_t limits[] = {80, 80, 80, 80, 79, 64, 17, 16, 15, 1};
+  for (int round = 0; round < 150; ++round) {
+    const std::string text = random_dos_text(rng);
+    write_file(path, text);
+    for (size_t block : blocks) {
+      FileHandle exact_file, in_place_file;
+      ASSERT_EQ(open_for_reading(path, exact_file), 0);
+      ASSERT_EQ(open_for_reading(path, in_place_file), 0);
+      std::vector<char> exact_block(block);
+      GuardedBlock in_place_block(block);
+      ASSERT_NE(in_place_block.data, nullptr);
+      DosTextReader exact, in_place;
+      dos_text_start(exact, exact_file, exact_block.data(), block);
+      dos_text_start(in_place, in_place_file, in_place_block.data, block);
+      for (size_t k = 0;; ++k) {
+        size_t limit = limits[(k * 7 + round) % std::size(limits)];
+        char copy[80], scratch[80];
+        size_t want = dos_text_read(exact, copy, limit);
+        size_t got = 0;
+        const char* at = dos_text_line(in_place, scratch, limit, got);
+        ASSERT_EQ(std::string(at, got), std::string(copy, want))
+            << "round " << round << ", block " << block << ", read " << k
+            << ", limit " << limit;
+        if (want == 0) break;
+      }
+    }
+  }
+}
+
+TEST(ReadBlock, StartsOnAPageBoundaryAndHoldsWhatWasAskedFor) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  for (size_t size : {1, 4096, 4097, 128 * 1024}) {
+    ReadBlock block = make_read_block(size);
+    ASSERT_NE(block.get(), nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % page, 0u) << size;
+    std::memset(block.get(), 'x', size);
   }
 }
 

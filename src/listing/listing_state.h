@@ -26,7 +26,7 @@ constexpr size_t kReadBlockSize = 128 * 1024;
 // What every file list shares, so that a pass allocates nothing.
 struct FileListShared {
   DosPathCache paths;
-  std::unique_ptr<char[]> read_block = std::make_unique<char[]>(kReadBlockSize);
+  ReadBlock read_block = make_read_block(kReadBlockSize);
   // The listing being written: no file list may be it.
   FileIdentity listing;
 };

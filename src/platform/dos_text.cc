@@ -116,8 +116,8 @@ size_t dos_text_read(DosTextReader& r, char* out, size_t limit) {
   return n;
 }
 
-const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
-                          size_t& n) {
+const char* dos_text_line_exact(DosTextReader& r, char* scratch, size_t limit,
+                                size_t& n) {
   // Most reads lie whole in the block: hand them out where they stand, a
   // CR LF end turned into the LF in place.
   const char* p = r.buf + r.pos;

@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/files.h"
 
 struct DosTextReader {
@@ -28,15 +32,77 @@ void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
 // and returns its length; 0 when the file has ended. `out` must hold `limit`
 // bytes; no terminating zero is written.
 size_t dos_text_read(DosTextReader& r, char* out, size_t limit);
-// The same read without the copy where it can: returns where the read's n
-// bytes stand, in the block (valid until the next read) or in `scratch`,
-// which must hold `limit` bytes. n is 0 when the file has ended.
-const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
-                          size_t& n);
 
 // True when the next read must fetch a block from the file first.
 inline bool dos_text_needs_block(const DosTextReader& r) {
   return r.pos == r.end && !r.ended;
+}
+
+// The most a read takes in the one look of dos_text_line's inline part: a
+// file-list read at its longest.
+constexpr size_t kDosTextWindow = 80;
+
+// dos_text_line for whatever its inline part leaves: reads near the end of
+// the block, lone CRs, Ctrl-Z and other bytes below 32.
+const char* dos_text_line_exact(DosTextReader& r, char* scratch, size_t limit,
+                                size_t& n);
+
+// The same read without the copy where it can: returns where the read's n
+// bytes stand, in the block (valid until the next read) or in `scratch`,
+// which must hold `limit` bytes. n is 0 when the file has ended. A CR LF
+// end becomes the LF in the block itself.
+inline const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
+                                 size_t& n) {
+#if defined(__SSE2__)
+  // Inline for the usual read, a line whole in the block ended by LF or
+  // CR LF: one look at the next 80 bytes, all inside the block, for the
+  // first byte below 32. Text lines rarely hold any other.
+  const char* p = r.buf + r.pos;
+  size_t avail = r.end - r.pos;
+  if (limit <= kDosTextWindow && avail >= kDosTextWindow) {
+    const __m128i top = _mm_set1_epi8(31);
+    auto low_bytes = [&](size_t at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      return _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+    };
+    __m128i a = low_bytes(0), b = low_bytes(16), c = low_bytes(32),
+            d = low_bytes(48);
+    size_t run;
+    if (_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) {
+      uint64_t bits =
+          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
+          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b)))
+              << 16 |
+          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c)))
+              << 32 |
+          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d)))
+              << 48;
+      run = static_cast<size_t>(__builtin_ctzll(bits));
+    } else {
+      unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(low_bytes(64)));
+      run =
+          bits ? 64 + static_cast<size_t>(__builtin_ctz(bits)) : kDosTextWindow;
+    }
+    if (run >= limit) {
+      r.pos += limit;
+      n = limit;
+      return p;
+    }
+    if (p[run] == 10) {
+      r.pos += run + 1;
+      n = run + 1;
+      return p;
+    }
+    if (p[run] == 13 && run + 1 < avail && p[run + 1] == 10) {
+      r.buf[r.pos + run] = 10;
+      r.pos += run + 2;
+      n = run + 1;
+      return p;
+    }
+  }
+#endif
+  return dos_text_line_exact(r, scratch, limit, n);
 }
 
 // A decimal number as a C string-to-integer conversion reads it: leading

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
@@ -19,6 +21,18 @@ FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
 
 FileHandle::~FileHandle() {
   if (fd >= 0) ::close(fd);
+}
+
+void ReadBlockFree::operator()(char* p) const { std::free(p); }
+
+ReadBlock make_read_block(size_t n) {
+  long page = ::sysconf(_SC_PAGESIZE);
+  size_t align = page > 0 ? static_cast<size_t>(page) : 4096;
+  // aligned_alloc wants a whole number of alignments.
+  size_t rounded = (n + align - 1) / align * align;
+  void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  return ReadBlock(static_cast<char*>(p));
 }
 
 namespace {

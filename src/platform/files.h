@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 // An open file descriptor, closed when it goes.
@@ -29,6 +30,15 @@ int open_truncating(const std::string& path, FileHandle& out);
 int open_appending(const std::string& path, FileHandle& out);
 // Closes now, reporting the close's own failure.
 int close_file(FileHandle& f);
+
+// A buffer for large reads. Page-aligned: the kernel copies into a
+// misaligned one at a third of the speed.
+struct ReadBlockFree {
+  void operator()(char* p) const;
+};
+using ReadBlock = std::unique_ptr<char[], ReadBlockFree>;
+// n bytes from a page boundary on; throws std::bad_alloc as new would.
+ReadBlock make_read_block(size_t n);
 
 // Reads up to n bytes, retrying on EINTR. Returns the count, 0 at the end,
 // -1 on an error.
