@@ -303,15 +303,26 @@ TEST_F(ListingOnADate, AreasPast255AreNeverExcluded) {
   EXPECT_NE(out.find("AREA : 257 "), std::string::npos);
 }
 
-TEST_F(ListingOnADate, ScanPassFindsTheNewEntryAndCountsEveryLine) {
+TEST_F(ListingOnADate, ScanPassCountsEveryLineOnlyForAScreenThatShowsIt) {
   add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n") + "more\n");
-  AreaPass pass;
-  ListingWriter unused;
-  EXPECT_EQ(process_area(inputs, areas.records[0], pass, shared, totals, unused,
-                         progress, Pass::kScan),
-            Outcome::kDone);
-  EXPECT_TRUE(pass.area_has_new);
-  EXPECT_EQ(progress.lines, 2);
+  for (bool shown : {false, true}) {
+    int64_t last_shown = 0;
+    Progress p;
+    p.sink = &last_shown;
+    if (shown)
+      p.line_read = [](void* sink, int64_t lines) {
+        *static_cast<int64_t*>(sink) = lines;
+      };
+    AreaPass pass;
+    ListingWriter unused;
+    EXPECT_EQ(process_area(inputs, areas.records[0], pass, shared, totals,
+                           unused, p, Pass::kScan),
+              Outcome::kDone);
+    EXPECT_TRUE(pass.area_has_new);
+    // With nobody to see the count, the first new entry ends the pass.
+    EXPECT_EQ(p.lines, shown ? 2 : 1);
+    EXPECT_EQ(last_shown, shown ? 2 : 0);
+  }
 }
 
 TEST_F(ListingOnADate, ListingReplacesWhateverStoodAtItsName) {

@@ -20,19 +20,29 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
   start_file_list(reader, list, shared);
   FileListLine line;
   progress.lines = 0;
+  // The count is shown once a block, before the read that may wait, and at
+  // the end: a frame goes out only between blocks, so no picture is the
+  // poorer for it.
+  const bool counted = progress.line_read != nullptr;
   for (;;) {
-    if (dos_text_needs_block(reader.text))
+    if (dos_text_needs_block(reader.text)) {
+      if (counted && progress.lines > 0)
+        progress.line_read(progress.sink, progress.lines);
       progress.may_wait(progress.sink, reader.text.came_short);
+    }
     if (!next_file_list_line(reader, line)) break;
     ++progress.lines;
-    if (progress.line_read != nullptr)
-      progress.line_read(progress.sink, progress.lines);
-    // Once the area is known to have news, only the count still matters.
+    // Once the area is known to have news, only the count still matters,
+    // and only to a screen that shows it.
     if (!pass.area_has_new && is_entry_line(line.text, line.length) &&
         entry_is_new(inputs.run_date, inputs.config.window_days, line.text,
-                     line.length))
+                     line.length)) {
       pass.area_has_new = true;
+      if (!counted) break;
+    }
   }
+  if (counted && progress.lines > 0)
+    progress.line_read(progress.sink, progress.lines);
   progress.list_done(progress.sink);
   return Outcome::kDone;
 }
