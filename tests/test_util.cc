@@ -159,6 +159,13 @@ RunResult run_kova(const std::vector<std::string>& args,
                                                 : options.stdout_path.c_str(),
                     O_WRONLY | O_TRUNC);
     int fe = ::open(err_path.c_str(), O_WRONLY | O_TRUNC);
+    if (options.stderr_closed_pipe) {
+      int ends[2];
+      if (::pipe(ends) != 0) _exit(125);
+      ::close(ends[0]);
+      ::close(fe);
+      fe = ends[1];
+    }
     int fi = ::open("/dev/null", O_RDONLY);
     ::dup2(fi, 0);
     ::dup2(fo, 1);
@@ -167,6 +174,13 @@ RunResult run_kova(const std::vector<std::string>& args,
     ::close(fo);
     ::close(fe);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) _exit(127);
+    for (const auto& step : options.cwd_steps)
+      if (::chdir(step.c_str()) != 0) _exit(127);
+    // The test's own threads may block or ignore signals; kova starts clean.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
     if (options.file_size_limit >= 0) {
       ::signal(SIGXFSZ, SIG_IGN);  // so the write fails with EFBIG instead
       struct rlimit rl = {static_cast<rlim_t>(options.file_size_limit),
@@ -177,6 +191,11 @@ RunResult run_kova(const std::vector<std::string>& args,
       struct rlimit rl = {static_cast<rlim_t>(options.fd_limit),
                           static_cast<rlim_t>(options.fd_limit)};
       ::setrlimit(RLIMIT_NOFILE, &rl);
+    }
+    if (options.stack_limit >= 0) {
+      struct rlimit rl = {static_cast<rlim_t>(options.stack_limit),
+                          static_cast<rlim_t>(options.stack_limit)};
+      ::setrlimit(RLIMIT_STACK, &rl);
     }
     if (options.uid >= 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(options.uid) != 0 ||
@@ -194,9 +213,16 @@ RunResult run_kova(const std::vector<std::string>& args,
     std::vector<char*> argv;
     for (auto& s : argv_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
+    // Last: the test process's own mappings may already pass it.
+    if (options.address_space_limit >= 0) {
+      struct rlimit rl = {static_cast<rlim_t>(options.address_space_limit),
+                          static_cast<rlim_t>(options.address_space_limit)};
+      ::setrlimit(RLIMIT_AS, &rl);
+    }
     ::execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  if (options.on_started) options.on_started(pid);
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }

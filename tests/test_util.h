@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,15 @@ struct RunOptions {
   int uid = -1;                            // run as this user (root only)
   int fd_limit = -1;                       // RLIMIT_NOFILE
   std::string stdout_path;  // standard output there instead; `out` stays ""
+  long address_space_limit = -1;  // RLIMIT_AS in bytes
+  long stack_limit = -1;          // RLIMIT_STACK in bytes
+  // Standard error a pipe whose reader has gone; `err` stays "".
+  bool stderr_closed_pipe = false;
+  // Entered one by one after `cwd`: reaches directories deeper than any
+  // single path may name.
+  std::vector<std::string> cwd_steps;
+  // Called in the test with kova's pid once it is started, before the wait.
+  std::function<void(int pid)> on_started;
 };
 
 inline RunOptions in_dir(const std::string& cwd) {

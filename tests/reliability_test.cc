@@ -1,0 +1,472 @@
+// The real binary in a hostile or unlucky environment: runs that race, a
+// listing swapped for a link while kova works, lists that lead back to the
+// listing, signals part-way, a directory deeper than any path may name, the
+// host's memory and stack limits, and a standard error nobody reads. No
+// terminal: the reports go to standard error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "test_util.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KOVA_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(thread_sanitizer)
+#define KOVA_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(KOVA_SANITIZED) && !defined(KOVA_TEST_SANITIZED)
+#define KOVA_TEST_SANITIZED 1
+#endif
+
+namespace {
+
+// Drive C at <dir>/c with the area file at C:\BBS\mwork\farea.dat and area
+// n's list at C:\BBS\AREAn\FILES.BBS; drive D is the output directory, so
+// that a record can name the listing.
+struct Board {
+  TempDir dir;
+  std::string drive_c = dir / "c";
+  std::string out = dir / "out";
+  std::string farea_path = drive_c + "/BBS/mwork/farea.dat";
+  std::string farea;
+  int areas = 0;
+
+  Board() {
+    make_dirs(drive_c + "/BBS/mwork");
+    make_dirs(out);
+    write_file(dir / "kova.cfg", "C:\\BBS\r\nTest BBS\r\nx\r\n7\r\nx\r\n");
+    write_file(farea_path, "");
+  }
+  std::string list_path(int n) const {
+    return drive_c + "/BBS/AREA" + std::to_string(n) + "/FILES.BBS";
+  }
+  void record(const std::string& name, const std::string& dos_list = "") {
+    ++areas;
+    std::string area_dir = "C:\\BBS\\AREA" + std::to_string(areas);
+    make_dirs(drive_c + "/BBS/AREA" + std::to_string(areas));
+    farea += area_record(
+        name, area_dir, dos_list.empty() ? area_dir + "\\FILES.BBS" : dos_list);
+    write_file(farea_path, farea);
+  }
+  void area(const std::string& name, const std::string& list_bytes) {
+    record(name);
+    write_file(list_path(areas), list_bytes);
+  }
+  std::string listing_path() const { return out + "/kova.lst"; }
+  std::string listing() const { return read_file(listing_path()); }
+  RunResult run(RunOptions o = {}) {
+    o.cwd = out;
+    o.env["KOVA_DRIVE_C"] = drive_c;
+    o.env["KOVA_DRIVE_D"] = out;
+    return run_kova({dir / "kova.cfg"}, o);
+  }
+};
+
+// Names in `dir` other than kova.lst: a run leaves none behind.
+std::string leftovers(const std::string& dir) {
+  std::string names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != "kova.lst")
+      names += e.path().filename().string() + " ";
+  return names;
+}
+
+std::string new_entry(const std::string& name, long size) {
+  return crlf(entry_line(name, std::to_string(size), list_date(0), "new\n"));
+}
+
+std::string old_entry(const std::string& name) {
+  return crlf(entry_line(name, "5", list_date(30), "old\n"));
+}
+
+std::string section(int n, const std::string& name, const std::string& list,
+                    long files, long bytes) {
+  std::string lf;
+  for (char c : list)
+    if (c != '\r') lf += c;
+  return expected_section(n, name, lf, files, bytes);
+}
+
+// Area 1 a plain list, area 2 a FIFO that holds kova until the test lets it
+// go (old entries only: the writing pass does not open it again), area 3 a
+// plain list. While held, the new file already has the header and area 1.
+struct HeldBoard {
+  Board b;
+  std::string first = new_entry("FIRST.ZIP", 100);
+  std::string held = old_entry("HELD.ZIP");
+  std::string last = new_entry("LAST.ZIP", 20);
+  HeldBoard() {
+    b.area("First", first);
+    b.record("Held");
+    b.area("Last", last);
+    std::filesystem::remove(b.list_path(2));
+    if (::mkfifo(b.list_path(2).c_str(), 0644) != 0) std::abort();
+  }
+  std::string full() const {
+    return expected_header() + section(1, "First", first, 1, 100) +
+           section(3, "Last", last, 1, 20) + expected_totals(2, 120);
+  }
+  // The FIFO's writing end once kova has it open for reading; -1 after 20 s.
+  int wait_for_reader() const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int fd =
+          ::open(b.list_path(2).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) return fd;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
+  void release(int fd) const {
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // kova may have gone (a signal case): EPIPE, not this process's end.
+    sigset_t pipe_signal, before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+    if (::write(fd, held.data(), held.size()) < 0 && errno == EPIPE) {
+      const struct timespec now = {0, 0};
+      ::sigtimedwait(&pipe_signal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::close(fd);
+  }
+};
+
+TEST(Reliability, TwoRunsRacingInOneDirectoryEachWriteAWholeListing) {
+  Board b;
+  std::string full = expected_header();
+  long files = 0, bytes = 0;
+  for (int a = 1; a <= 20; ++a) {
+    std::string list;
+    long area_bytes = 0;
+    for (int i = 0; i < 4000; ++i) {
+      list += new_entry("F" + std::to_string(i) + ".ZIP", i + a);
+      area_bytes += i + a;
+    }
+    b.area("Area " + std::to_string(a), list);
+    full += section(a, "Area " + std::to_string(a), list, 4000, area_bytes);
+    files += 4000;
+    bytes += area_bytes;
+  }
+  full += expected_totals(files, bytes);
+  for (int pair = 0; pair < 20; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    RunResult first, second;
+    std::thread other([&] { second = b.run(); });
+    first = b.run();
+    other.join();
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(first.err + second.err, "");
+    // Compared whole, not diffed: the listings run to megabytes.
+    const std::string listing = b.listing();
+    ASSERT_TRUE(listing == full)
+        << "a listing of " << listing.size()
+        << " bytes where the whole one has " << full.size();
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+TEST(Reliability, WhatIsSwappedInAtTheListingMidRunIsReplacedNotWritten) {
+  enum class Swap { kLinkToFile, kLinkToDirectory, kHardLink };
+  const struct {
+    const char* label;
+    Swap swap;
+  } cases[] = {
+      {"a symbolic link to a file outside", Swap::kLinkToFile},
+      {"a symbolic link to a directory outside", Swap::kLinkToDirectory},
+      {"a hard link to a file outside", Swap::kHardLink},
+  };
+  const std::string victim_bytes = "not kova's to write\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    HeldBoard h;
+    Board& b = h.b;
+    write_file(b.listing_path(), "yesterday's listing");
+    const std::string victim = b.dir / "victim";
+    const std::string victim_dir = b.dir / "victim.d";
+    write_file(victim, victim_bytes);
+    make_dirs(victim_dir);
+    bool held = false;
+    RunOptions o;
+    o.on_started = [&](int) {
+      int fd = h.wait_for_reader();
+      held = fd >= 0;
+      // Made outside, then renamed in: the name is never missing.
+      const std::string swap = b.dir / "swap";
+      switch (c.swap) {
+        case Swap::kLinkToFile:
+          ::symlink(victim.c_str(), swap.c_str());
+          break;
+        case Swap::kLinkToDirectory:
+          ::symlink(victim_dir.c_str(), swap.c_str());
+          break;
+        case Swap::kHardLink:
+          ::link(victim.c_str(), swap.c_str());
+          break;
+      }
+      ::rename(swap.c_str(), b.listing_path().c_str());
+      h.release(fd);
+    };
+    RunResult r = b.run(o);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(victim), victim_bytes);
+    EXPECT_TRUE(std::filesystem::is_empty(victim_dir));
+    EXPECT_FALSE(std::filesystem::is_symlink(b.listing_path()));
+    EXPECT_EQ(b.listing(), h.full());
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+TEST(Reliability, FileListsThatLeadBackToTheListing) {
+  // The old listing, read as a list: it holds one new entry.
+  const std::string old_listing = new_entry("OLD.ZIP", 9);
+  const std::string after = new_entry("AFTER.ZIP", 4);
+  {
+    SCOPED_TRACE("a list naming kova.lst reads the old listing");
+    Board b;
+    write_file(b.listing_path(), old_listing);
+    b.record("Self", "D:\\KOVA.LST");
+    b.area("After", after);
+    RunResult r = b.run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(b.listing(),
+              expected_header() + section(1, "Self", old_listing, 1, 9) +
+                  section(2, "After", after, 1, 4) + expected_totals(2, 13));
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+  {
+    SCOPED_TRACE("lists through /proc/self/fd, one of them the new file");
+    Board b;
+    const int first_fd = 3, last_fd = 6;
+    for (int fd = first_fd; fd <= last_fd; ++fd)
+      b.record("Fd " + std::to_string(fd), "P:\\" + std::to_string(fd));
+    b.area("After", after);
+    RunOptions o;
+    o.env["KOVA_DRIVE_P"] = "/proc/self/fd";
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Which number the new file has is kova's business; one of them is it.
+    const std::string refusal = ": it is the listing being written)\n";
+    size_t at = r.err.find(refusal);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(refusal, at + 1), std::string::npos) << r.err;
+    // Nothing read back from the listing: only the last area has entries.
+    EXPECT_EQ(b.listing(),
+              expected_header() +
+                  section(last_fd - first_fd + 2, "After", after, 1, 4) +
+                  expected_totals(1, 4));
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+TEST(Reliability, SignalPartWayLeavesTheOldListingAndNoNewFile) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int sig : signals) {
+    SCOPED_TRACE(std::string("signal ") + ::strsignal(sig));
+    HeldBoard h;
+    Board& b = h.b;
+    const std::string old_bytes = "yesterday's listing\r\n";
+    write_file(b.listing_path(), old_bytes);
+    std::string during;
+    RunOptions o;
+    o.on_started = [&](int pid) {
+      int fd = h.wait_for_reader();
+      during = leftovers(b.out);
+      ::kill(pid, sig);
+      // Until kova has gone, so that it meets the signal while held.
+      siginfo_t info;
+      for (int i = 0; i < 5000; ++i) {
+        info.si_pid = 0;
+        if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0)
+          break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      h.release(fd);
+    };
+    RunResult r = b.run(o);
+    EXPECT_NE(during, "") << "no new file while held: the case shows nothing";
+    EXPECT_EQ(r.signal, sig) << "status " << r.status << ": " << r.err;
+    EXPECT_EQ(b.listing(), old_bytes);
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+// A chain of directories below `top` whose whole path passes PATH_MAX: each
+// is made and entered relative to the last.
+struct DeepDirectory {
+  std::string top;
+  std::vector<std::string> steps;
+  explicit DeepDirectory(const std::string& top_dir) : top(top_dir) {
+    const std::string name(200, 'd');
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (top.size() + steps.size() * (name.size() + 1) <= PATH_MAX + 200) {
+      if (::mkdirat(fd, name.c_str(), 0755) != 0) std::abort();
+      int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+      steps.push_back(name);
+    }
+    ::close(fd);
+  }
+  // The deepest directory, opened step by step.
+  int open_deepest() const {
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const auto& s : steps) {
+      int next = ::openat(fd, s.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+    }
+    return fd;
+  }
+  // What a path-based removal of the tree cannot reach.
+  ~DeepDirectory() {
+    for (size_t depth = steps.size(); depth > 0; --depth) {
+      int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      for (size_t i = 0; i + 1 < depth && fd >= 0; ++i) {
+        int next =
+            ::openat(fd, steps[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+      }
+      if (fd < 0) return;
+      int inner = ::openat(fd, steps[depth - 1].c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (inner >= 0) {
+        for (const auto& e : std::filesystem::directory_iterator(
+                 "/proc/self/fd/" + std::to_string(inner)))
+          ::unlinkat(inner, e.path().filename().c_str(), 0);
+        ::close(inner);
+      }
+      ::unlinkat(fd, steps[depth - 1].c_str(), AT_REMOVEDIR);
+      ::close(fd);
+    }
+  }
+};
+
+std::string read_at(int dir_fd, const char* name) {
+  std::string bytes;
+  int fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "(cannot open)";
+  char buf[65536];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    bytes.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return bytes;
+}
+
+TEST(Reliability, WorkingDirectoryDeeperThanPathMax) {
+  Board b;
+  const std::string list = new_entry("DEEP.ZIP", 77);
+  b.area("Deep", list);
+  DeepDirectory deep(b.out);
+  RunOptions o;
+  o.cwd_steps = deep.steps;
+  RunResult r = b.run(o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  int fd = deep.open_deepest();
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(read_at(fd, "kova.lst"), expected_header() +
+                                         section(1, "Deep", list, 1, 77) +
+                                         expected_totals(1, 77));
+  std::string names;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd/" +
+                                                           std::to_string(fd)))
+    names += e.path().filename().string() + " ";
+  EXPECT_EQ(names, "kova.lst ");
+  ::close(fd);
+}
+
+TEST(Reliability, LimitsOfTheHostEndCleanly) {
+#ifdef KOVA_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more than the limits";
+#endif
+  enum class Limit { kMemoryEndless, kMemoryHuge, kSmallStack };
+  const struct {
+    const char* label;
+    Limit limit;
+  } cases[] = {
+      {"ulimit -v, farea.dat is /dev/zero", Limit::kMemoryEndless},
+      {"ulimit -v, farea.dat a sparse 64 GiB", Limit::kMemoryHuge},
+      {"ulimit -s 128, a normal run", Limit::kSmallStack},
+  };
+  const std::string old_bytes = "yesterday's listing\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Board b;
+    const std::string list = new_entry("ONE.ZIP", 7);
+    b.area("Only", list);
+    write_file(b.listing_path(), old_bytes);
+    RunOptions o;
+    switch (c.limit) {
+      case Limit::kMemoryEndless:
+        std::filesystem::remove(b.farea_path);
+        ASSERT_EQ(::symlink("/dev/zero", b.farea_path.c_str()), 0);
+        o.address_space_limit = 128L << 20;
+        break;
+      case Limit::kMemoryHuge:
+        ASSERT_EQ(::truncate(b.farea_path.c_str(), 64L << 30), 0);
+        o.address_space_limit = 128L << 20;
+        break;
+      case Limit::kSmallStack:
+        o.stack_limit = 128L << 10;
+        break;
+    }
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.out, "");
+    if (c.limit == Limit::kSmallStack) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(b.listing(), expected_header() +
+                                 section(1, "Only", list, 1, 7) +
+                                 expected_totals(1, 7));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "kova: out of memory\n");
+      EXPECT_EQ(b.listing(), old_bytes);
+    }
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+TEST(Reliability, StandardErrorNobodyReadsNeverEndsTheRun) {
+  Board b;
+  const std::string first = new_entry("FIRST.ZIP", 100);
+  const std::string last = new_entry("LAST.ZIP", 20);
+  b.area("First", first);
+  b.record("Missing");  // its list is never made: a report on standard error
+  b.area("Last", last);
+  RunOptions o;
+  o.stderr_closed_pipe = true;
+  RunResult r = b.run(o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(b.listing(),
+            expected_header() + section(1, "First", first, 1, 100) +
+                section(3, "Last", last, 1, 20) + expected_totals(2, 120));
+  EXPECT_EQ(leftovers(b.out), "");
+}
+
+}  // namespace
