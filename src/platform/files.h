@@ -30,8 +30,8 @@ int open_appending(const std::string& path, FileHandle& out);
 // Closes now, reporting the close's own failure.
 int close_file(FileHandle& f);
 
-// Reads up to n bytes, retrying on EINTR. Returns the count, 0 at the end,
-// -1 on an error.
+// Reads up to n bytes, retrying on EINTR (after signals_attend()). Returns
+// the count, 0 at the end, -1 on an error.
 long read_some(const FileHandle& f, void* buf, size_t n);
 // Writes all n bytes or returns the errno of the failure.
 int write_all(const FileHandle& f, const void* buf, size_t n);
