@@ -15,7 +15,8 @@ struct Terminal {
 
 // Looks at standard output and TERM; leaves `usable` false when nothing may
 // be drawn. Installs the exit and signal handlers that leave the terminal
-// sane, the cursor on the row below the status box. Call once.
+// sane, the cursor on the row below the status box, and those that draw the
+// picture again after a stop or a resize. Call once.
 void terminal_setup(Terminal& t);
 // Clears the terminal; what it shows is then `blank`, cursor top-left.
 void terminal_clear(Terminal& t, const ScreenModel& blank);
@@ -26,6 +27,14 @@ void terminal_present(Terminal& t, const ScreenModel& model,
                       bool cursor_follows, int cursor_row, int cursor_col);
 // True at most about 30 times a second: time to offer another frame.
 bool terminal_frame_due(Terminal& t);
+// Draws the last picture again, whole, if a stop or a resize spoilt it.
+// Sending a frame does the same by itself.
+void terminal_attend(Terminal& t);
 // Attributes reset, cursor shown. When `below_row` >= 0 the cursor goes to
-// column 0 of that row first. Safe to call more than once.
+// column 0 of that row first. Nothing is drawn after it. Safe to call more
+// than once.
 void terminal_restore(Terminal& t, int below_row);
+// For signal handlers (async-signal-safe): attributes reset, cursor shown on
+// the row below the status box. Gives up instead of blocking on a terminal
+// that takes no output.
+void terminal_leave_sane();

@@ -12,6 +12,7 @@
 #include "listing/lister.h"
 #include "listing/listing_file.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 #include "run/command_line.h"
@@ -65,6 +66,7 @@ int run(int argc, const char* const* argv) {
       break;
   }
 
+  signals_install();
   static Terminal terminal;  // its exit handler outlives this frame
   terminal_setup(terminal);
   auto console = std::make_unique<Console>();
