@@ -11,14 +11,17 @@ Every tmux call goes to a private server, stopped at the end.
 
 import difflib
 import errno
+import fcntl
 import os
 import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import traceback
@@ -160,8 +163,9 @@ class Pane:
     """kova in a fresh session; the shell writes its status and then waits."""
 
     def __init__(self, board, cwd, args=(), width=80, height=25,
-                 term=None, env=None, job=None):
-        """`job`: "foreground" or "background" runs kova as a job of a shell
+                 term=None, env=None, stdin=None, job=None):
+        """`stdin`: a file for kova's standard input instead of the pane.
+        `job`: "foreground" or "background" runs kova as a job of a shell
         with job control, in a process group of its own; a foreground job
         that stops is taken up again by `fg` once a line is typed."""
         global _session_count
@@ -173,6 +177,8 @@ class Pane:
         self.term_path = files + ".term"
         q = shlex.quote
         kova = " ".join(q(a) for a in [KOVA, board.cfg, *args])
+        if stdin is not None:
+            kova += " <" + q(stdin)
         run = ("sh -c 'exec 2>&3 3>&-; echo $$ > \"$0\"; exec \"$@\"' %s %s"
                % (q(self.pid_path), kova))
         if job == "background":
@@ -278,6 +284,18 @@ class Pane:
             return look(fd)
         finally:
             os.close(fd)
+
+    def modes(self):
+        """(echo, canonical) of the pane's terminal."""
+        lflag = self._tty(termios.tcgetattr)[3]
+        return bool(lflag & termios.ECHO), bool(lflag & termios.ICANON)
+
+    def typed_ahead(self):
+        """Bytes typed on the pane that nobody has read."""
+        def count(fd):
+            buf = fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0")
+            return struct.unpack("i", buf)[0]
+        return self._tty(count)
 
     def scribble(self, data):
         """Output onto the pane as another program would write it."""
@@ -691,7 +709,7 @@ def open_fifo_for_writing(path, pane, seconds=5):
 def test_signals_leave_terminal_sane(c, root):
     """kova stuck on a file list that is still being written ends by the
     signal, with the box on screen, the attributes reset, the cursor shown
-    below the box."""
+    below the box, the input modes as they were."""
     lines = "".join(entry_line("F%03d.ZIP" % i, "1", list_date(40), "x\n")
                     for i in range(100))
     cases = [("Ctrl-C", "keys", 130)] + [
@@ -744,6 +762,8 @@ def test_signals_leave_terminal_sane(c, root):
             c.true(shown, label + ": cursor left hidden")
             c.equal((12, len(MARKER)), (y, x),
                     label + ": cursor (row, column) after the marker")
+            c.equal((True, True), p.modes(),
+                    label + ": (echo, canonical input) after the signal")
         finally:
             if fd >= 0:
                 os.close(fd)
@@ -826,6 +846,7 @@ def test_stop_and_fg_repaint_from_the_model(c, root):
             return
         # Where the hidden cursor rests is no part of the picture.
         before = (p.styled_raw(), p.cursor()[2])
+        c.equal((False, False), p.modes(), "(echo, canonical) in the run")
         pid = p.kova_pid()
         tmux("send-keys", "-t", p.name, "C-z")
         if not c.true(wait_until(lambda: process_state(pid) == "T", 3),
@@ -833,6 +854,7 @@ def test_stop_and_fg_repaint_from_the_model(c, root):
             return
         c.equal((12, 0, True), p.cursor(), "cursor (row, column, shown) "
                 "when stopped")
+        c.equal((True, True), p.modes(), "(echo, canonical) when stopped")
         # Another program draws meanwhile, over the box too.
         p.scribble(b"[1] + Stopped\r\n\x1b[44m\x1b[10;12Hstale\x1b[m\r\n$ ")
         wait_until(lambda: "Stopped" in p.text()[12], 2)
@@ -844,6 +866,7 @@ def test_stop_and_fg_repaint_from_the_model(c, root):
                           3), "after fg: the styled capture or the cursor's "
                "showing differ from before")
         c.screen(h.picture, p.text(), "after fg")
+        c.equal((False, False), p.modes(), "(echo, canonical) after fg")
         h.finish()
         c.equal(0, p.wait_status(), "exit status")
 
@@ -858,9 +881,10 @@ def missing_list_board(root):
 
 def test_resize_repaints_clipped_then_whole(c, root):
     """A pane made smaller mid-run shows the box clipped to it; made large
-    again, the whole box, no stale cell."""
+    again, the whole box, no stale cell; so too while a pause goes on, which
+    keeps its full length."""
     small = (60, 10)
-    for label in ("held on a read",):
+    for label in ("held on a read", "in a pause"):
         if label == "in a pause":
             h = None
             b = missing_list_board(root)
@@ -938,12 +962,67 @@ def test_stopped_output_cannot_hold_off_a_signal(c, root):
             if not gone:
                 continue
             c.equal(128 + sig, p.wait_status(), label + ": status the shell saw")
+            c.equal((True, True), p.modes(),
+                    label + ": (echo, canonical) after the signal")
         finally:
             if fd >= 0:
                 os.close(fd)
             p.kill()
 
 
+def test_typed_keys_stay_out_of_the_box(c, root):
+    """Keys typed while the box is up echo nowhere. A run in the background
+    leaves the input modes alone and is not stopped for them."""
+    with HeldRun(root) as h:
+        p = h.pane
+        if c.true(h.shows(), "no held picture:\n" + "\n".join(p.text())):
+            c.equal((False, False), p.modes(), "(echo, canonical) in the run")
+            tmux("send-keys", "-t", p.name, "hello", "Enter", "abc")
+            time.sleep(0.3)
+            c.screen(h.picture, p.text(), "picture after typing")
+            h.finish()
+            c.equal(0, p.wait_status(), "exit status")
+            c.screen(with_marker([], 0, 25), p.text(), "screen after the run")
+    with HeldRun(root, job="background") as h:
+        p = h.pane
+        if c.true(h.shows(), "background: no held picture:\n"
+                  + "\n".join(p.text())):
+            c.equal((True, True), p.modes(),
+                    "background: (echo, canonical) in the run")
+            h.finish()
+            c.equal(0, p.wait_status(), "background: exit status")
+
+
+def test_key_ends_a_pause(c, root):
+    """A key press ends the five-second pause early and is read; with
+    standard input elsewhere the pause keeps its length, the key unread."""
+    message = status_box("Can't open Files.lst in C:\\BBS\\AREA1")
+    for label, stdin, early in (("key on the terminal", None, True),
+                                ("standard input not the terminal",
+                                 "/dev/null", False)):
+        b = missing_list_board(root)
+        p = Pane(b, b.run_dir("tty"), stdin=stdin)
+        try:
+            if not c.true(wait_until(lambda: p.text() == message, 4),
+                          "%s: no message:\n%s" % (label,
+                                                   "\n".join(p.text()))):
+                continue
+            time.sleep(0.2)
+            t0 = time.monotonic()
+            tmux("send-keys", "-t", p.name, "Enter")
+            c.equal(0, p.wait_status(15), label + ": exit status")
+            took = time.monotonic() - t0
+            total = time.monotonic() - p.started
+            if early:
+                c.true(took < 1.0, "%s: the run went on %.2f s after the "
+                       "key" % (label, took))
+            else:
+                c.true(total >= 5.0, "%s: the run took %.2f s: the pause "
+                       "was cut short" % (label, total))
+            c.equal(0 if early else 1, p.typed_ahead(),
+                    label + ": bytes left unread on the terminal")
+        finally:
+            p.kill()
 
 
 TESTS = [
@@ -957,6 +1036,8 @@ TESTS = [
     test_stop_and_fg_repaint_from_the_model,
     test_resize_repaints_clipped_then_whole,
     test_stopped_output_cannot_hold_off_a_signal,
+    test_typed_keys_stay_out_of_the_box,
+    test_key_ends_a_pause,
 ]
 
 

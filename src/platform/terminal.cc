@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "platform/clock.h"
@@ -114,6 +117,13 @@ volatile sig_atomic_t g_exit_current = 0;
 // nothing is sent to a terminal that was never drawn on.
 volatile sig_atomic_t g_drawn = 0;
 
+// The input modes, while standard input is the terminal drawn on and kova
+// is in its foreground: no echo, no line editing, so that typed keys stay
+// out of the box and a single key can end a pause.
+volatile sig_atomic_t g_keys = 0;  // the modes are ours to set
+volatile sig_atomic_t g_modes_set = 0;
+struct termios g_found_modes;  // as found, for every way out
+
 // Async-signal-safe, from here to restore_at_exit.
 void write_all(const char* p, size_t n) {
   while (n > 0) {
@@ -147,6 +157,38 @@ void write_bounded(const char* p, size_t n) {
   }
 }
 
+bool in_foreground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+bool set_modes(const struct termios& modes) {
+  int r;
+  do {
+    r = ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// At set-up and after a stop: the modes as found then are the ones to go
+// back to, so that an stty made while kova was stopped is kept.
+void take_modes() {
+  if (g_keys == 0 || g_modes_set != 0 || !in_foreground()) return;
+  if (::tcgetattr(STDIN_FILENO, &g_found_modes) != 0) return;
+  struct termios ours = g_found_modes;
+  // ISIG and IXON stay: Ctrl-C, Ctrl-Z and Ctrl-S work as ever.
+  ours.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  ours.c_cc[VMIN] = 1;
+  ours.c_cc[VTIME] = 0;
+  if (set_modes(ours)) g_modes_set = 1;
+}
+
+// Set first, flag cleared after: a signal in between only sets them again.
+void restore_modes() {
+  if (g_modes_set == 0) return;
+  // In the background the terminal is another's, and touching its modes
+  // would stop kova (SIGTTOU).
+  if (in_foreground()) set_modes(g_found_modes);
+  g_modes_set = 0;
+}
+
 void leave_sane(bool bounded) {
   if (g_drawn != 0) {
     const ExitBytes& e = g_exit[g_exit_current];
@@ -156,9 +198,13 @@ void leave_sane(bool bounded) {
       write_all(e.bytes, e.length);
     g_drawn = 0;
   }
+  restore_modes();
 }
 
-void restore_at_exit() { leave_sane(false); }
+void restore_at_exit() {
+  g_keys = 0;
+  leave_sane(false);
+}
 
 // tputs hands out one byte at a time with no context of its own.
 std::string* g_sink = nullptr;
@@ -378,6 +424,13 @@ void attend(TerminalState& s) {
 
 void attend_hook() { attend(g_state); }
 
+bool stdin_is_this_terminal() {
+  struct stat in, out;
+  return ::isatty(STDIN_FILENO) == 1 && ::fstat(STDIN_FILENO, &in) == 0 &&
+         ::fstat(STDOUT_FILENO, &out) == 0 && S_ISCHR(in.st_mode) &&
+         S_ISCHR(out.st_mode) && in.st_rdev == out.st_rdev;
+}
+
 void install_handlers() {
   static bool installed = false;
   if (installed) return;
@@ -387,8 +440,26 @@ void install_handlers() {
   signals_install();
   ScreenSignalHooks hooks;
   hooks.leave = terminal_leave_sane;
+  hooks.resume = take_modes;
   hooks.attend = attend_hook;
   signals_watch_screen(hooks);
+}
+
+// Reads whatever keys are waiting; true when there was one.
+bool take_keys() {
+  bool got = false;
+  char buf[64];
+  while (g_modes_set != 0) {
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&in, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (in.revents & POLLIN) == 0) break;
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got = true;
+  }
+  return got;
 }
 
 }  // namespace
@@ -424,6 +495,16 @@ void terminal_setup(Terminal& t) {
 
   make_exit_bytes(s);
   install_handlers();
+  // A run in the background leaves the modes alone: setting them there
+  // would stop it (SIGTTOU), and they are the shell's.
+  if (stdin_is_this_terminal() && in_foreground()) {
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
+    g_keys = 1;
+    take_modes();
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
   t.state = &s;
   t.usable = true;
 }
@@ -477,12 +558,36 @@ void terminal_attend(Terminal& t) {
   if (t.usable) attend(*t.state);
 }
 
+void terminal_pause(Terminal& t, int seconds) {
+  if (seconds <= 0) return;
+  int64_t deadline = monotonic_milliseconds() + int64_t{seconds} * 1000;
+  // Typed before the pause began: no answer to what it shows.
+  take_keys();
+  bool keys = true;
+  for (;;) {
+    terminal_attend(t);
+    int64_t wait = deadline - monotonic_milliseconds();
+    if (wait <= 0) return;
+    // Without keys of ours, a plain sleep that a signal can cut short.
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    nfds_t watched = keys && g_modes_set != 0 ? 1 : 0;
+    int ready = ::poll(&in, watched,
+                       static_cast<int>(std::min<int64_t>(
+                           wait, std::numeric_limits<int>::max())));
+    if (ready < 0 && errno != EINTR) keys = false;
+    if (ready <= 0) continue;  // a signal, or the time is up
+    if (take_keys()) return;
+    keys = false;  // hung up: nothing more will come from there
+  }
+}
+
 void terminal_restore(Terminal& t, int below_row) {
   if (!t.usable) return;
   TerminalState& s = *t.state;
   // A box left standing is whole, even just after a resize.
   attend(s);
   s.left = true;
+  g_keys = 0;
   if (g_drawn != 0 || !s.out.empty()) {
     put_cap(s.out, s.caps[kSgr0]);
     s.attr = -1;
@@ -492,6 +597,7 @@ void terminal_restore(Terminal& t, int below_row) {
     s.cursor_row = s.cursor_col = -1;
     flush(s, true);
   }
+  restore_modes();
 }
 
 void terminal_leave_sane() { leave_sane(true); }
