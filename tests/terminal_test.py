@@ -11,14 +11,18 @@ Every tmux call goes to a private server, stopped at the end.
 
 import difflib
 import errno
+import fcntl
 import os
 import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
 import traceback
 
@@ -159,7 +163,11 @@ class Pane:
     """kova in a fresh session; the shell writes its status and then waits."""
 
     def __init__(self, board, cwd, args=(), width=80, height=25,
-                 term=None, env=None, prelude=""):
+                 term=None, env=None, prelude="", stdin=None, job=None):
+        """`stdin`: a file for kova's standard input instead of the pane.
+        `job`: "foreground" or "background" runs kova as a job of a shell
+        with job control, in a process group of its own; a foreground job
+        that stops is taken up again by `fg` once a line is typed."""
         global _session_count
         _session_count += 1
         self.name = "s%d" % _session_count
@@ -169,21 +177,31 @@ class Pane:
         self.term_path = files + ".term"
         q = shlex.quote
         kova = " ".join(q(a) for a in [KOVA, board.cfg, *args])
+        if stdin is not None:
+            kova += " <" + q(stdin)
+        run = ("sh -c 'exec 2>&3 3>&-; echo $$ > \"$0\"; exec \"$@\"' %s %s"
+               % (q(self.pid_path), kova))
+        if job == "background":
+            run += " & wait $!"
+        run += "\ns=$?\n"
+        if job == "foreground":
+            # 148: stopped by SIGTSTP.
+            run += "while [ $s -eq 148 ]; do read x; fg >/dev/null; s=$?; done\n"
         # The inner shell leaves its pid for the signals and becomes kova.
         # The outer one outlives a Ctrl-C thanks to its trap, which kova
         # does not inherit, and keeps its own notes on how kova ended
-        # ("Terminated") off the pane.
+        # ("Terminated") off the pane. No core files from SIGQUIT.
         script = (
             "trap true INT\n"
+            "ulimit -c 0\n"
             "exec 3>&2 2>/dev/null\n"
             "echo \"$TERM\" > %s\n"
             "%s\n"
-            "sh -c 'exec 2>&3 3>&-; echo $$ > \"$0\"; exec \"$@\"' %s %s\n"
-            "s=$?\n"
+            "%s%s"
             "printf '%s'\n"
             "echo $s > %s.tmp && mv %s.tmp %s\n"
             "exec sleep 600\n" % (
-                q(self.term_path), prelude, q(self.pid_path), kova, MARKER,
+                q(self.term_path), prelude, "set -m\n" if job else "", run, MARKER,
                 q(self.status_path), q(self.status_path), q(self.status_path)))
         extra = {"LANG": "C.UTF-8", "KOVA_DRIVE_C": board.drive_c}
         # A sanitizer build's settings; its reports land on the pane.
@@ -255,6 +273,34 @@ class Pane:
         fmt = "#{cursor_x} #{cursor_y} #{cursor_flag}"
         x, y, shown = self.info(fmt).split()
         return int(y), int(x), shown == "1"
+
+    def resize(self, width, height):
+        tmux("resize-window", "-t", self.name, "-x", str(width), "-y",
+             str(height))
+
+    def _tty(self, look):
+        fd = os.open(self.info("#{pane_tty}"),
+                     os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return look(fd)
+        finally:
+            os.close(fd)
+
+    def modes(self):
+        """(echo, canonical) of the pane's terminal."""
+        lflag = self._tty(termios.tcgetattr)[3]
+        return bool(lflag & termios.ECHO), bool(lflag & termios.ICANON)
+
+    def typed_ahead(self):
+        """Bytes typed on the pane that nobody has read."""
+        def count(fd):
+            buf = fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0")
+            return struct.unpack("i", buf)[0]
+        return self._tty(count)
+
+    def scribble(self, data):
+        """Output onto the pane as another program would write it."""
+        self._tty(lambda fd: os.write(fd, data))
 
 
 def wait_until(predicate, seconds):
@@ -705,12 +751,15 @@ def open_fifo_for_writing(path, pane, seconds=5):
 def test_signals_leave_terminal_sane(c, root):
     """kova stuck on a file list that is still being written ends by the
     signal, with the box on screen, the attributes reset, the cursor shown
-    below the box."""
+    below the box, the input modes as they were."""
     lines = "".join(entry_line("F%03d.ZIP" % i, "1", list_date(40), "x\n")
                     for i in range(100))
-    for label, how, code in (("Ctrl-C", "keys", 130),
-                             ("SIGTERM", signal.SIGTERM, 143),
-                             ("SIGHUP", signal.SIGHUP, 129)):
+    cases = [("Ctrl-C", "keys", 130)] + [
+        (sig.name, sig, 128 + sig) for sig in (
+            signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGALRM,
+            signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU, signal.SIGVTALRM,
+            signal.SIGPROF)]
+    for label, how, code in cases:
         b = Board(root)
         fifo = b.area("Busy", fifo=True)
         cwd = b.run_dir("tty")
@@ -755,6 +804,8 @@ def test_signals_leave_terminal_sane(c, root):
             c.true(shown, label + ": cursor left hidden")
             c.equal((12, len(MARKER)), (y, x),
                     label + ": cursor (row, column) after the marker")
+            c.equal((True, True), p.modes(),
+                    label + ": (echo, canonical input) after the signal")
         finally:
             if fd >= 0:
                 os.close(fd)
@@ -840,6 +891,261 @@ def test_fatal_reports_leave_their_picture(c, root):
             p.kill()
 
 
+def process_state(pid):
+    """'T' while stopped, 'Z' or None once ended, else running or asleep."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def ended(pid):
+    return process_state(pid) in ("Z", None)
+
+
+class HeldRun:
+    """kova reading a FIFO list that stays open: after its 100 lines it
+    shows `picture` and waits for more, as long as the test likes."""
+
+    def __init__(self, root, **pane_args):
+        b = Board(root)
+        fifo = b.area("Busy", fifo=True)
+        self.pane = Pane(b, b.run_dir("tty"), **pane_args)
+        self.fd = -1
+        try:
+            self.fd = open_fifo_for_writing(fifo, self.pane)
+        except Exception:
+            self.pane.kill()
+            raise
+        lines = "".join(entry_line("F%03d.ZIP" % i, "1", list_date(40),
+                                   "x\n") for i in range(100))
+        os.write(self.fd, crlf(lines))
+        self.picture = status_box("Read C:\\BBS\\AREA1\\FILES.BBS",
+                                  "Lines : 100")
+
+    def shows(self, picture=None, seconds=5):
+        picture = picture or self.picture
+        return wait_until(lambda: self.pane.text() == picture, seconds)
+
+    def finish(self):
+        """The list ends; the run goes on to its end."""
+        if self.fd >= 0:
+            os.close(self.fd)
+            self.fd = -1
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.finish()
+        self.pane.kill()
+
+
+def test_pipe_and_file_size_signals_are_ignored(c, root):
+    """SIGPIPE and SIGXFSZ end nothing: the held run goes on to its end."""
+    with HeldRun(root) as h:
+        p = h.pane
+        if not c.true(h.shows(), "no held picture:\n" + "\n".join(p.text())):
+            return
+        pid = p.kova_pid()
+        for sig in (signal.SIGPIPE, signal.SIGXFSZ):
+            os.kill(pid, sig)
+        time.sleep(0.3)
+        c.true(not ended(pid), "kova ended by SIGPIPE or SIGXFSZ")
+        h.finish()
+        c.equal(0, p.wait_status(), "exit status")
+        c.screen(with_marker([], 0, 25), p.text(), "screen after the run")
+
+
+def test_stop_and_fg_repaint_from_the_model(c, root):
+    """Ctrl-Z leaves the terminal as a shell wants it; after `fg` the whole
+    box stands again as the run left it, whatever was drawn meanwhile."""
+    with HeldRun(root, job="foreground") as h:
+        p = h.pane
+        if not c.true(h.shows(), "no held picture:\n" + "\n".join(p.text())):
+            return
+        # Where the hidden cursor rests is no part of the picture.
+        before = (p.styled_raw(), p.cursor()[2])
+        c.equal((False, False), p.modes(), "(echo, canonical) in the run")
+        pid = p.kova_pid()
+        tmux("send-keys", "-t", p.name, "C-z")
+        if not c.true(wait_until(lambda: process_state(pid) == "T", 3),
+                      "kova did not stop"):
+            return
+        c.equal((12, 0, True), p.cursor(), "cursor (row, column, shown) "
+                "when stopped")
+        c.equal((True, True), p.modes(), "(echo, canonical) when stopped")
+        # Another program draws meanwhile, over the box too.
+        p.scribble(b"[1] + Stopped\r\n\x1b[44m\x1b[10;12Hstale\x1b[m\r\n$ ")
+        wait_until(lambda: "Stopped" in p.text()[12], 2)
+        note = p.cells()[12][:len("[1] + Stopped")]
+        c.true(all(st.plain() for _, st in note),
+               "the shell's note is not in plain attributes: %r" % note)
+        tmux("send-keys", "-t", p.name, "fg", "Enter")
+        c.true(wait_until(lambda: (p.styled_raw(), p.cursor()[2]) == before,
+                          3), "after fg: the styled capture or the cursor's "
+               "showing differ from before")
+        c.screen(h.picture, p.text(), "after fg")
+        c.equal((False, False), p.modes(), "(echo, canonical) after fg")
+        h.finish()
+        c.equal(0, p.wait_status(), "exit status")
+
+
+def missing_list_board(root):
+    """Area 1's list is missing (a five-second pause), area 2's is there."""
+    b = Board(root)
+    b.area("Gone")
+    b.area("Here", crlf(entry_line("NEW.ZIP", "7", list_date(2), "New\n")))
+    return b
+
+
+def test_resize_repaints_clipped_then_whole(c, root):
+    """A pane made smaller mid-run shows the box clipped to it; made large
+    again, the whole box, no stale cell; so too while a pause goes on, which
+    keeps its full length."""
+    small = (60, 10)
+    for label in ("held on a read", "in a pause"):
+        if label == "in a pause":
+            h = None
+            b = missing_list_board(root)
+            p = Pane(b, b.run_dir("tty"))
+            picture = status_box("Can't open Files.lst in C:\\BBS\\AREA1")
+        else:
+            h = HeldRun(root)
+            p = h.pane
+            picture = h.picture
+        try:
+            if not c.true(wait_until(lambda: p.text() == picture, 5),
+                          "%s: no picture to start with:\n%s"
+                          % (label, "\n".join(p.text()))):
+                continue
+            p.resize(*small)
+            clipped = [r[:small[0]].rstrip() for r in picture[:small[1]]]
+            wait_until(lambda: p.text() == clipped, 3)
+            c.screen(clipped, p.text(), label + ": pane made smaller")
+            c.colours(p.cells(), small[0], small[1], label + ": smaller")
+            p.resize(80, 25)
+            wait_until(lambda: p.text() == picture, 3)
+            c.screen(picture, p.text(), label + ": pane made large again")
+            c.colours(p.cells(), 80, 25, label + ": large again")
+            if h:
+                h.finish()
+            c.equal(0, p.wait_status(15), label + ": exit status")
+            if not h:
+                took = time.monotonic() - p.started
+                c.true(took >= 5.0, "%s: the run took %.2f s: the pause was "
+                       "cut short" % (label, took))
+        finally:
+            if h:
+                h.__exit__()
+            else:
+                p.kill()
+
+
+def test_stopped_output_cannot_hold_off_a_signal(c, root):
+    """With the terminal's output stopped (Ctrl-S) while kova draws, SIGTERM
+    and SIGINT still end it within a second. (A typed Ctrl-C would start
+    the output again by itself.)"""
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        label = sig.name
+        b = Board(root)
+        fifo = b.area("Busy", fifo=True)
+        p = Pane(b, b.run_dir("tty"))
+        fd = -1
+        try:
+            fd = open_fifo_for_writing(fifo, p)
+            os.set_blocking(fd, True)
+            line = crlf(entry_line("F.ZIP", "1", list_date(40), "x\n")) * 500
+
+            def feed():
+                try:
+                    while True:
+                        os.write(fd, line)
+                except OSError:
+                    pass  # kova has gone
+
+            threading.Thread(target=feed, daemon=True).start()
+            if not c.true(wait_until(lambda: "Lines : " in p.text()[9], 5),
+                          label + ": no progress shown"):
+                continue
+            pid = p.kova_pid()
+            tmux("send-keys", "-t", p.name, "C-s")
+            time.sleep(0.3)  # kova's next frame now waits on the terminal
+            t0 = time.monotonic()
+            os.kill(pid, sig)
+            gone = wait_until(lambda: ended(pid), 2)
+            took = time.monotonic() - t0
+            c.true(gone and took < 1.0, "%s: kova %s" % (
+                label, "took %.2f s to end" % took if gone else
+                "still runs after 2 s"))
+            tmux("send-keys", "-t", p.name, "C-q")
+            if not gone:
+                continue
+            c.equal(128 + sig, p.wait_status(), label + ": status the shell saw")
+            c.equal((True, True), p.modes(),
+                    label + ": (echo, canonical) after the signal")
+        finally:
+            if fd >= 0:
+                os.close(fd)
+            p.kill()
+
+
+def test_typed_keys_stay_out_of_the_box(c, root):
+    """Keys typed while the box is up echo nowhere. A run in the background
+    leaves the input modes alone and is not stopped for them."""
+    with HeldRun(root) as h:
+        p = h.pane
+        if c.true(h.shows(), "no held picture:\n" + "\n".join(p.text())):
+            c.equal((False, False), p.modes(), "(echo, canonical) in the run")
+            tmux("send-keys", "-t", p.name, "hello", "Enter", "abc")
+            time.sleep(0.3)
+            c.screen(h.picture, p.text(), "picture after typing")
+            h.finish()
+            c.equal(0, p.wait_status(), "exit status")
+            c.screen(with_marker([], 0, 25), p.text(), "screen after the run")
+    with HeldRun(root, job="background") as h:
+        p = h.pane
+        if c.true(h.shows(), "background: no held picture:\n"
+                  + "\n".join(p.text())):
+            c.equal((True, True), p.modes(),
+                    "background: (echo, canonical) in the run")
+            h.finish()
+            c.equal(0, p.wait_status(), "background: exit status")
+
+
+def test_key_ends_a_pause(c, root):
+    """A key press ends the five-second pause early and is read; with
+    standard input elsewhere the pause keeps its length, the key unread."""
+    message = status_box("Can't open Files.lst in C:\\BBS\\AREA1")
+    for label, stdin, early in (("key on the terminal", None, True),
+                                ("standard input not the terminal",
+                                 "/dev/null", False)):
+        b = missing_list_board(root)
+        p = Pane(b, b.run_dir("tty"), stdin=stdin)
+        try:
+            if not c.true(wait_until(lambda: p.text() == message, 4),
+                          "%s: no message:\n%s" % (label,
+                                                   "\n".join(p.text()))):
+                continue
+            time.sleep(0.2)
+            t0 = time.monotonic()
+            tmux("send-keys", "-t", p.name, "Enter")
+            c.equal(0, p.wait_status(15), label + ": exit status")
+            took = time.monotonic() - t0
+            total = time.monotonic() - p.started
+            if early:
+                c.true(took < 1.0, "%s: the run went on %.2f s after the "
+                       "key" % (label, took))
+            else:
+                c.true(total >= 5.0, "%s: the run took %.2f s: the pause "
+                       "was cut short" % (label, total))
+            c.equal(0 if early else 1, p.typed_ahead(),
+                    label + ": bytes left unread on the terminal")
+        finally:
+            p.kill()
+
+
 TESTS = [
     test_error_report_picture,
     test_small_terminal_is_clipped,
@@ -848,6 +1154,12 @@ TESTS = [
     test_missing_file_list_pauses_with_message,
     test_signals_leave_terminal_sane,
     test_fatal_reports_leave_their_picture,
+    test_pipe_and_file_size_signals_are_ignored,
+    test_stop_and_fg_repaint_from_the_model,
+    test_resize_repaints_clipped_then_whole,
+    test_stopped_output_cannot_hold_off_a_signal,
+    test_typed_keys_stay_out_of_the_box,
+    test_key_ends_a_pause,
 ]
 
 

@@ -63,7 +63,7 @@ void pause_seconds(StatusScreen& s, int16_t n) {
   // Nobody reads a pause in a log.
   if (s.headless) return;
   console_flush(*s.console);
-  sleep_seconds(n);
+  terminal_pause(*s.console->terminal, n);
 }
 
 void wipe_row(StatusScreen& s, int row, int width) {

@@ -6,6 +6,7 @@
 #include "listing/area_section.h"
 #include "listing/scan_pass.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "product.h"
 
 namespace {
@@ -54,6 +55,7 @@ ListingFile::~ListingFile() {
   if (temp_name.empty() || !directory.is_open()) return;
   close_file(writer.file);
   remove_at(directory, temp_name);
+  signals_keep();
 }
 
 Outcome create_listing(const ListingInputs& inputs, ListingFile& file,
@@ -67,11 +69,14 @@ Outcome create_listing(const ListingInputs& inputs, ListingFile& file,
   int err = EEXIST;
   for (int i = 0; i < kNameTries && err == EEXIST; ++i) {
     std::string name = new_temp_name();
+    // Named before it exists: a signal in between removes nothing else.
+    signals_remove_on_death(file.directory.fd, name.c_str());
     err = create_new_at(file.directory, name, file.writer.file);
     if (err == 0) {
       file.temp_name = name;
       return Outcome::kDone;
     }
+    signals_keep();
   }
   // A directory the sysop may not create files in, with a kova.lst made
   // writable for the run: it is written in place, as the only way there is.
@@ -155,6 +160,7 @@ Outcome write_grand_totals(const ListingInputs& inputs,
   if (file.in_place) return Outcome::kDone;
   if (int err = rename_at(file.directory, file.temp_name, kListingName))
     return unopened(progress, inputs.listing_path, err);
+  signals_keep();
   file.temp_name.clear();
   return Outcome::kDone;
 }

@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/signals.h"
+
 FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
   if (this != &o) {
     if (fd >= 0) ::close(fd);
@@ -37,11 +39,19 @@ ReadBlock make_read_block(size_t n) {
 
 namespace {
 
+// A call that blocks (a FIFO) and is cut short by a signal lets the screen
+// catch up with a stop or a resize before it goes on.
+bool interrupted(long result) {
+  if (result >= 0 || errno != EINTR) return false;
+  signals_attend();
+  return true;
+}
+
 int open_with(const std::string& path, int flags, FileHandle& out) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  } while (interrupted(fd));
   if (fd < 0) return errno;
   out = FileHandle(fd);
   return 0;
@@ -83,7 +93,7 @@ long read_some(const FileHandle& f, void* buf, size_t n) {
   ssize_t got;
   do {
     got = ::read(f.fd, buf, n);
-  } while (got < 0 && errno == EINTR);
+  } while (interrupted(got));
   return got;
 }
 

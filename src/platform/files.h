@@ -40,8 +40,8 @@ using ReadBlock = std::unique_ptr<char[], ReadBlockFree>;
 // n bytes from a page boundary on; throws std::bad_alloc as new would.
 ReadBlock make_read_block(size_t n);
 
-// Reads up to n bytes, retrying on EINTR. Returns the count, 0 at the end,
-// -1 on an error.
+// Reads up to n bytes, retrying on EINTR (after signals_attend()). Returns
+// the count, 0 at the end, -1 on an error.
 long read_some(const FileHandle& f, void* buf, size_t n);
 // Writes all n bytes or returns the errno of the failure.
 int write_all(const FileHandle& f, const void* buf, size_t n);

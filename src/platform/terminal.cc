@@ -5,21 +5,27 @@
 // own size is ever written.
 #include "platform/terminal.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/signals.h"
 
 // Last: it defines a macro for every capability's long name.
 #include <term.h>
@@ -61,6 +67,9 @@ constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int64_t kFrameMilliseconds = 33;
 constexpr int kExitRow = 12;  // the row below the status box
+// How long a signal's restore may wait on a terminal that takes nothing
+// (output stopped with Ctrl-S): then it is given up.
+constexpr int64_t kLeaveMilliseconds = 250;
 
 }  // namespace
 
@@ -76,7 +85,14 @@ struct TerminalState {
 
   ScreenModel shown;
   bool shown_known = false;  // false: the next frame sends every cell
-  int cursor_row = -1;       // -1: not known
+  // The last picture asked for, to draw again after a stop or a resize.
+  ScreenModel model;
+  bool model_known = false;
+  bool follows = false;
+  int follow_row = 0;
+  int follow_col = 0;
+  bool left = false;    // terminal_restore has run: nothing is drawn again
+  int cursor_row = -1;  // -1: not known
   int cursor_col = -1;
   int attr = -1;          // last sent; -1: the terminal's default
   int cursor_shown = -1;  // -1: not known
@@ -88,17 +104,27 @@ namespace {
 
 TerminalState g_state;
 
-// What the exit and signal handlers write, made once at set-up.
+// What a signal's restore writes, made at set-up and again after a resize:
+// one copy is written while the other stays whole for a handler.
 constexpr size_t kExitRoom = 512;
-char g_exit_bytes[kExitRoom];
-size_t g_exit_length = 0;
+struct ExitBytes {
+  char bytes[kExitRoom];
+  size_t length = 0;
+};
+ExitBytes g_exit[2];
+volatile sig_atomic_t g_exit_current = 0;
 // Set once anything reaches the terminal, cleared when it is left sane:
 // nothing is sent to a terminal that was never drawn on.
 volatile sig_atomic_t g_drawn = 0;
 
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The input modes, while standard input is the terminal drawn on and kova
+// is in its foreground: no echo, no line editing, so that typed keys stay
+// out of the box and a single key can end a pause.
+volatile sig_atomic_t g_keys = 0;  // the modes are ours to set
+volatile sig_atomic_t g_modes_set = 0;
+struct termios g_found_modes;  // as found, for every way out
 
-// Async-signal-safe.
+// Async-signal-safe, from here to restore_at_exit.
 void write_all(const char* p, size_t n) {
   while (n > 0) {
     ssize_t put = ::write(STDOUT_FILENO, p, n);
@@ -111,48 +137,73 @@ void write_all(const char* p, size_t n) {
   }
 }
 
-void leave_sane() {
-  if (g_drawn == 0) return;
-  write_all(g_exit_bytes, g_exit_length);
-  g_drawn = 0;
-}
-
-void restore_at_exit() { leave_sane(); }
-
-void restore_on_signal(int sig) {
-  int saved = errno;
-  leave_sane();
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(sig, &dfl, nullptr);
-  // Blocked until the handler returns, then the default action ends us.
-  ::raise(sig);
-  errno = saved;
-}
-
-void block_caught(sigset_t& set) {
-  sigemptyset(&set);
-  for (int sig : kCaughtSignals) sigaddset(&set, sig);
-}
-
-void install_handlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  std::atexit(restore_at_exit);
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = restore_on_signal;
-  block_caught(sa.sa_mask);
-  for (int sig : kCaughtSignals) {
-    struct sigaction old;
-    // A signal ignored on the way in (nohup) stays ignored.
-    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-      continue;
-    ::sigaction(sig, &sa, nullptr);
+// Gives up rather than block: a stopped terminal must not hold off the end.
+void write_bounded(const char* p, size_t n) {
+  int64_t deadline = monotonic_milliseconds() + kLeaveMilliseconds;
+  while (n > 0) {
+    int64_t wait = deadline - monotonic_milliseconds();
+    if (wait <= 0) return;
+    struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+    int ready = ::poll(&out, 1, static_cast<int>(wait));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (out.revents & POLLOUT) == 0) return;
+    ssize_t put = ::write(STDOUT_FILENO, p, n);
+    if (put < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return;
+    }
+    p += put;
+    n -= static_cast<size_t>(put);
   }
+}
+
+bool in_foreground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+bool set_modes(const struct termios& modes) {
+  int r;
+  do {
+    r = ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// At set-up and after a stop: the modes as found then are the ones to go
+// back to, so that an stty made while kova was stopped is kept.
+void take_modes() {
+  if (g_keys == 0 || g_modes_set != 0 || !in_foreground()) return;
+  if (::tcgetattr(STDIN_FILENO, &g_found_modes) != 0) return;
+  struct termios ours = g_found_modes;
+  // ISIG and IXON stay: Ctrl-C, Ctrl-Z and Ctrl-S work as ever.
+  ours.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  ours.c_cc[VMIN] = 1;
+  ours.c_cc[VTIME] = 0;
+  if (set_modes(ours)) g_modes_set = 1;
+}
+
+// Set first, flag cleared after: a signal in between only sets them again.
+void restore_modes() {
+  if (g_modes_set == 0) return;
+  // In the background the terminal is another's, and touching its modes
+  // would stop kova (SIGTTOU).
+  if (in_foreground()) set_modes(g_found_modes);
+  g_modes_set = 0;
+}
+
+void leave_sane(bool bounded) {
+  if (g_drawn != 0) {
+    const ExitBytes& e = g_exit[g_exit_current];
+    if (bounded)
+      write_bounded(e.bytes, e.length);
+    else
+      write_all(e.bytes, e.length);
+    g_drawn = 0;
+  }
+  restore_modes();
+}
+
+void restore_at_exit() {
+  g_keys = 0;
+  leave_sane(false);
 }
 
 // tputs hands out one byte at a time with no context of its own.
@@ -237,20 +288,23 @@ void make_exit_bytes(TerminalState& s) {
   put_cap(bytes, s.caps[kCnorm]);
   put_below(s, bytes, kExitRow);
   if (bytes.size() > kExitRoom) bytes.clear();
-  std::memcpy(g_exit_bytes, bytes.data(), bytes.size());
-  g_exit_length = bytes.size();
+  int spare = 1 - g_exit_current;
+  std::memcpy(g_exit[spare].bytes, bytes.data(), bytes.size());
+  g_exit[spare].length = bytes.size();
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_exit_current = spare;
 }
 
 // `sane`: what goes out leaves the terminal as the exit handlers would.
+// Signals stay open during the write, so that a terminal whose output is
+// stopped cannot hold one off. One that cuts an escape sequence in two is
+// harmless: what its handler writes begins with ESC (sgr0), which abandons
+// a sequence under way on ECMA-48 terminals.
 void flush(TerminalState& s, bool sane) {
   if (s.out.empty()) return;
-  // A signal in the middle would cut an escape sequence in two.
-  sigset_t caught, old;
-  block_caught(caught);
-  ::sigprocmask(SIG_BLOCK, &caught, &old);
+  if (!sane) g_drawn = 1;
   write_all(s.out.data(), s.out.size());
-  g_drawn = sane ? 0 : 1;
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (sane) g_drawn = 0;
   s.out.clear();
 }
 
@@ -314,6 +368,100 @@ void put_cell(TerminalState& s, int row, int col, Cell cell) {
   if (++s.cursor_col >= s.width) s.cursor_row = s.cursor_col = -1;
 }
 
+// The cells of the model asked for last that the terminal does not show.
+void send(TerminalState& s) {
+  if (!s.follows) show_cursor(s, false);
+  int rows = shown_rows(s);
+  int cols = shown_cols(s);
+  size_t row_bytes = static_cast<size_t>(cols) * sizeof(Cell);
+  for (int r = 0; r < rows; ++r) {
+    const Cell* want = s.model.cells[r];
+    Cell* have = s.shown.cells[r];
+    if (s.shown_known && std::memcmp(want, have, row_bytes) == 0) continue;
+    for (int k = 0; k < cols; ++k) {
+      if (s.shown_known && want[k] == have[k]) continue;
+      if (s.corner_scrolls && r == s.height - 1 && k == s.width - 1) continue;
+      put_cell(s, r, k, want[k]);
+      have[k] = want[k];
+    }
+  }
+  s.shown_known = true;
+  if (s.follows) {
+    move_cursor(s, std::clamp(s.follow_row, 0, rows - 1),
+                std::clamp(s.follow_col, 0, cols - 1));
+    show_cursor(s, true);
+  }
+  flush(s, false);
+}
+
+// After a stop or a resize the size may be new and the terminal may show
+// anything: it is cleared and nothing of what it showed is trusted.
+bool take_stale(TerminalState& s) {
+  if (!signals_take_screen_stale()) return false;
+  read_size(s);
+  make_exit_bytes(s);
+  s.attr = -1;
+  s.cursor_shown = -1;
+  s.cursor_row = s.cursor_col = -1;
+  s.shown_known = false;
+  if (!s.model_known || s.left) return true;
+  put_cap(s.out, s.caps[kSgr0]);
+  if (has(s, kClear)) {
+    put_cap(s.out, s.caps[kClear], s.height);
+    s.shown = ScreenModel{};
+    s.shown_known = true;
+    s.cursor_row = s.cursor_col = 0;
+  }
+  return true;
+}
+
+// Draws the whole picture again if a stop or a resize came, also while the
+// last picture was being written.
+void attend(TerminalState& s) {
+  while (take_stale(s))
+    if (s.model_known && !s.left) send(s);
+}
+
+void attend_hook() { attend(g_state); }
+
+bool stdin_is_this_terminal() {
+  struct stat in, out;
+  return ::isatty(STDIN_FILENO) == 1 && ::fstat(STDIN_FILENO, &in) == 0 &&
+         ::fstat(STDOUT_FILENO, &out) == 0 && S_ISCHR(in.st_mode) &&
+         S_ISCHR(out.st_mode) && in.st_rdev == out.st_rdev;
+}
+
+void install_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(restore_at_exit);
+  // Normally done by the run already; the terminal is not left to chance.
+  signals_install();
+  ScreenSignalHooks hooks;
+  hooks.leave = terminal_leave_sane;
+  hooks.resume = take_modes;
+  hooks.attend = attend_hook;
+  signals_watch_screen(hooks);
+}
+
+// Reads whatever keys are waiting; true when there was one.
+bool take_keys() {
+  bool got = false;
+  char buf[64];
+  while (g_modes_set != 0) {
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&in, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (in.revents & POLLIN) == 0) break;
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got = true;
+  }
+  return got;
+}
+
 }  // namespace
 
 void terminal_setup(Terminal& t) {
@@ -347,6 +495,16 @@ void terminal_setup(Terminal& t) {
 
   make_exit_bytes(s);
   install_handlers();
+  // A run in the background leaves the modes alone: setting them there
+  // would stop it (SIGTTOU), and they are the shell's.
+  if (stdin_is_this_terminal() && in_foreground()) {
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
+    g_keys = 1;
+    take_modes();
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
   t.state = &s;
   t.usable = true;
 }
@@ -354,6 +512,7 @@ void terminal_setup(Terminal& t) {
 void terminal_clear(Terminal& t, const ScreenModel& blank) {
   if (!t.usable) return;
   TerminalState& s = *t.state;
+  take_stale(s);
   // Cleared cells take the current colours: make them the default ones.
   put_cap(s.out, s.caps[kSgr0]);
   s.attr = -1;
@@ -367,36 +526,27 @@ void terminal_clear(Terminal& t, const ScreenModel& blank) {
     // The next frame then writes every cell, the blank ones too.
     s.shown_known = false;
   }
+  s.model = blank;
+  s.model_known = true;
+  s.follows = has(s, kClear);  // the cursor stands at the top-left corner
+  s.follow_row = s.follow_col = 0;
   flush(s, false);
+  attend(s);
 }
 
 void terminal_present(Terminal& t, const ScreenModel& model,
                       bool cursor_follows, int cursor_row, int cursor_col) {
   if (!t.usable) return;
   TerminalState& s = *t.state;
-  if (!cursor_follows) show_cursor(s, false);
-  int rows = shown_rows(s);
-  int cols = shown_cols(s);
-  size_t row_bytes = static_cast<size_t>(cols) * sizeof(Cell);
-  for (int r = 0; r < rows; ++r) {
-    const Cell* want = model.cells[r];
-    Cell* have = s.shown.cells[r];
-    if (s.shown_known && std::memcmp(want, have, row_bytes) == 0) continue;
-    for (int k = 0; k < cols; ++k) {
-      if (s.shown_known && want[k] == have[k]) continue;
-      if (s.corner_scrolls && r == s.height - 1 && k == s.width - 1) continue;
-      put_cell(s, r, k, want[k]);
-      have[k] = want[k];
-    }
-  }
-  s.shown_known = true;
-  if (cursor_follows) {
-    move_cursor(s, std::clamp(cursor_row, 0, rows - 1),
-                std::clamp(cursor_col, 0, cols - 1));
-    show_cursor(s, true);
-  }
-  flush(s, false);
+  take_stale(s);
+  s.model = model;
+  s.model_known = true;
+  s.follows = cursor_follows;
+  s.follow_row = cursor_row;
+  s.follow_col = cursor_col;
+  send(s);
   s.last_frame = frame_clock();
+  attend(s);
 }
 
 bool terminal_frame_due(Terminal& t) {
@@ -404,15 +554,50 @@ bool terminal_frame_due(Terminal& t) {
   return frame_clock() - t.state->last_frame >= kFrameMilliseconds;
 }
 
+void terminal_attend(Terminal& t) {
+  if (t.usable) attend(*t.state);
+}
+
+void terminal_pause(Terminal& t, int seconds) {
+  if (seconds <= 0) return;
+  int64_t deadline = monotonic_milliseconds() + int64_t{seconds} * 1000;
+  // Typed before the pause began: no answer to what it shows.
+  take_keys();
+  bool keys = true;
+  for (;;) {
+    terminal_attend(t);
+    int64_t wait = deadline - monotonic_milliseconds();
+    if (wait <= 0) return;
+    // Without keys of ours, a plain sleep that a signal can cut short.
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    nfds_t watched = keys && g_modes_set != 0 ? 1 : 0;
+    int ready = ::poll(&in, watched,
+                       static_cast<int>(std::min<int64_t>(
+                           wait, std::numeric_limits<int>::max())));
+    if (ready < 0 && errno != EINTR) keys = false;
+    if (ready <= 0) continue;  // a signal, or the time is up
+    if (take_keys()) return;
+    keys = false;  // hung up: nothing more will come from there
+  }
+}
+
 void terminal_restore(Terminal& t, int below_row) {
   if (!t.usable) return;
   TerminalState& s = *t.state;
-  if (g_drawn == 0 && s.out.empty()) return;  // already sane
-  put_cap(s.out, s.caps[kSgr0]);
-  s.attr = -1;
-  s.cursor_shown = -1;
-  show_cursor(s, true);
-  put_below(s, s.out, below_row);
-  s.cursor_row = s.cursor_col = -1;
-  flush(s, true);
+  // A box left standing is whole, even just after a resize.
+  attend(s);
+  s.left = true;
+  g_keys = 0;
+  if (g_drawn != 0 || !s.out.empty()) {
+    put_cap(s.out, s.caps[kSgr0]);
+    s.attr = -1;
+    s.cursor_shown = -1;
+    show_cursor(s, true);
+    put_below(s, s.out, below_row);
+    s.cursor_row = s.cursor_col = -1;
+    flush(s, true);
+  }
+  restore_modes();
 }
+
+void terminal_leave_sane() { leave_sane(true); }

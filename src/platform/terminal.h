@@ -15,7 +15,10 @@ struct Terminal {
 
 // Looks at standard output and TERM; leaves `usable` false when nothing may
 // be drawn. Installs the exit and signal handlers that leave the terminal
-// sane, the cursor on the row below the status box. Call once.
+// sane, the cursor on the row below the status box, and those that draw the
+// picture again after a stop or a resize. When standard input is the same
+// terminal and kova is in its foreground, sets its input modes for the run
+// (no echo, no line editing); every way out puts them back. Call once.
 void terminal_setup(Terminal& t);
 // Clears the terminal; what it shows is then `blank`, cursor top-left.
 void terminal_clear(Terminal& t, const ScreenModel& blank);
@@ -26,6 +29,18 @@ void terminal_present(Terminal& t, const ScreenModel& model,
                       bool cursor_follows, int cursor_row, int cursor_col);
 // True at most about 30 times a second: time to offer another frame.
 bool terminal_frame_due(Terminal& t);
-// Attributes reset, cursor shown. When `below_row` >= 0 the cursor goes to
-// column 0 of that row first. Safe to call more than once.
+// Draws the last picture again, whole, if a stop or a resize spoilt it.
+// Sending a frame does the same by itself.
+void terminal_attend(Terminal& t);
+// Waits up to `seconds` on the monotonic clock, the picture kept alive.
+// A key pressed on the terminal (when its input modes are kova's) ends the
+// wait early and is read; keys typed before the wait do not count.
+void terminal_pause(Terminal& t, int seconds);
+// Attributes reset, cursor shown, input modes as found. When `below_row` >= 0
+// the cursor goes to column 0 of that row first. Nothing is drawn after it.
+// Safe to call more than once.
 void terminal_restore(Terminal& t, int below_row);
+// For signal handlers (async-signal-safe): attributes reset, cursor shown on
+// the row below the status box, input modes as found. Gives up instead of
+// blocking on a terminal that takes no output.
+void terminal_leave_sane();

@@ -14,6 +14,7 @@
 #include "listing/listing_file.h"
 #include "listing/listing_state.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 #include "product.h"
@@ -115,6 +116,9 @@ int list_new_files(const CommandLine& cl, RunScreen& screen) {
 int run(int argc, const char* const* argv) {
   CommandLine cl = parse_command_line(argc, argv);
   if (cl.verdict != CommandLineVerdict::kRun) return print_verdict(cl);
+  // Before anything is drawn or created: whatever ends the run from here
+  // on leaves the terminal sane and no new file behind.
+  signals_install();
   RunScreen screen;
   open_run_screen(screen);
   try {

@@ -1,0 +1,43 @@
+// Signal handling for the whole run, with a terminal or without one. A signal
+// that would end the process ends it through one handler: the temporary file
+// named below goes first, then the terminal is left sane, then the signal is
+// raised again with its default action, so that kova ends by that very signal.
+#pragma once
+
+// Installs the handlers once; later calls do nothing. A signal whose
+// disposition at the start is not the default one (ignored, as under nohup,
+// or taken by a runtime such as a sanitizer) is left as it was. SIGPIPE and
+// SIGXFSZ are ignored: a broken pipe or a file-size limit comes back as a
+// failed write instead.
+void signals_install();
+
+// From now on a signal that ends the run first removes `name` (relative to
+// the directory `dir_fd`, which may be AT_FDCWD; an absolute name ignores
+// it). The name is copied; a later call replaces it. False, with nothing
+// registered, when it does not fit in PATH_MAX bytes. Register before the
+// file is created and call signals_keep() after it has been renamed into
+// place: a signal in either gap then removes nothing that matters.
+bool signals_remove_on_death(int dir_fd, const char* name);
+// Nothing is removed any more.
+void signals_keep();
+
+// What the screen hands to the signals. `leave` and `resume` run inside
+// signal handlers and must be async-signal-safe: `leave` puts the terminal
+// back as it was found (before an end or a stop), `resume` takes it again
+// after a stop. `attend` runs in the main flow and redraws what a stop or a
+// resize spoilt.
+struct ScreenSignalHooks {
+  void (*leave)() = nullptr;
+  void (*resume)() = nullptr;
+  void (*attend)() = nullptr;
+};
+
+// Takes the hooks and installs the stop, continue and resize handlers.
+// Continue and resize interrupt a blocked call (EINTR, no restart), so that
+// a wait can call signals_attend() and go on.
+void signals_watch_screen(const ScreenSignalHooks& hooks);
+// True, once, when the screen may have been spoilt since the last call: the
+// process was stopped and continued, or the terminal was resized.
+bool signals_take_screen_stale();
+// For a wait that a signal interrupted: redraws the screen if it needs it.
+void signals_attend();
