@@ -131,13 +131,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   area.file_list_path = list_path;
   AreaPass pass;
   pass.area_has_new = true;
-  GrandTotals totals;
+  GrandTotals grand;
   Progress progress;
-  remove_file(inputs.listing_path);
-
-  require(write_pass(inputs, area, pass, shared, totals, progress) ==
-              Outcome::kDone,
-          "the writing pass failed");
+  {
+    ListingWriter writer;
+    require(open_truncating(inputs.listing_path, writer.file) == 0,
+            "cannot write the listing");
+    require(write_pass(inputs, area, pass, shared, grand, writer, progress) ==
+                Outcome::kDone,
+            "the writing pass failed");
+    require(listing_flush(writer) == 0, "the listing was not written");
+  }
   const std::string listing = slurp(inputs.listing_path);
 
   for (size_t i = 0; i < listing.size(); ++i)
@@ -146,13 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "does not start with the rule");
   require(ends_with(listing, "\xB0\xB1\xB2\r\n\r\n\r\n"),
           "does not end with the trailer");
-  require(totals.file_count == pass.area_files, "file totals");
-  require(totals.byte_count == pass.area_bytes, "byte totals");
+  require(grand.file_count == pass.area_files, "file totals");
+  require(grand.byte_count == pass.area_bytes, "byte totals");
   require(number_after(listing, "\r\n\r\nTotal files in this area : ") ==
-              totals.file_count,
+              grand.file_count,
           "printed file count");
   require(number_after(listing, "\r\nTotal octets processed   : ") ==
-              totals.byte_count,
+              grand.byte_count,
           "printed byte count");
 
   const std::string title =
