@@ -215,7 +215,15 @@ class Pane:
                "-s", self.name, "-c", cwd]
         for k, v in extra.items():
             cmd += ["-e", "%s=%s" % (k, v)]
-        tmux(*cmd, "/bin/sh", "-c", script)
+        for attempt in range(3):
+            try:
+                tmux(*cmd, "/bin/sh", "-c", script)
+                break
+            except RuntimeError as e:
+                # The last session's server may still be on its way out.
+                if "server exited unexpectedly" not in str(e) or attempt == 2:
+                    raise
+                time.sleep(0.1)
         self.started = time.monotonic()
 
     def kill(self):
