@@ -216,7 +216,15 @@ class Pane:
                "-s", self.name, "-c", cwd]
         for k, v in extra.items():
             cmd += ["-e", "%s=%s" % (k, v)]
-        tmux(*cmd, "/bin/sh", "-c", script)
+        for attempt in range(3):
+            try:
+                tmux(*cmd, "/bin/sh", "-c", script)
+                break
+            except RuntimeError as e:
+                # The last session's server may still be on its way out.
+                if "server exited unexpectedly" not in str(e) or attempt == 2:
+                    raise
+                time.sleep(0.1)
         self.started = time.monotonic()
 
     def kill(self):
@@ -581,6 +589,8 @@ def test_error_report_picture(c, root):
                     term + ": cursor (row, column) after the marker")
             c.equal("0", p.info("#{history_size}"),
                     term + ": lines scrolled off the pane")
+            c.equal((True, True), p.modes(),
+                    term + ": (echo, canonical) after the report")
         finally:
             p.kill()
 
@@ -677,6 +687,8 @@ def test_success_clears_screen_and_lists_as_headless(c, root):
             c.colours(p.cells(), 80, 25, label + ": screen after a run",
                       colour=False)
             c.true(p.cursor()[2], label + ": cursor hidden after the run")
+            c.equal((True, True), p.modes(),
+                    label + ": (echo, canonical) after the run")
             got = read_bytes(os.path.join(cwd, "kova.lst"))
             at = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w),
                       min(len(got), len(want)))
