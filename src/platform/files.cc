@@ -115,7 +115,13 @@ int write_all_fd(int fd, const void* buf, size_t n) {
   return 0;
 }
 
-int sync_file(const FileHandle& f) { return ::fsync(f.fd) == 0 ? 0 : errno; }
+int sync_file(const FileHandle& f) {
+  int r;
+  do {
+    r = ::fsync(f.fd);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
 
 FileIdentity identity_of(const FileHandle& f) {
   struct stat st;
