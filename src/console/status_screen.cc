@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 

@@ -120,15 +120,10 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
   if (!pass.area_has_new) return Outcome::kDone;
   if (area.skip_flag != 0) return Outcome::kDone;
   FileHandle list;
-  switch (open_area_list(area, pass.current_area + 1, Pass::kWrite, shared,
-                         progress, list)) {
-    case ListOpened::kOpened:
-      break;
-    case ListOpened::kMissing:
-      return Outcome::kDone;
-    case ListOpened::kOutOfHandles:
-      return Outcome::kFailed;
-  }
+  if (open_area_list(area, pass.current_area + 1, Pass::kWrite, shared,
+                     progress, list) == Outcome::kFailed)
+    return Outcome::kFailed;
+  if (!list.is_open()) return Outcome::kDone;
   put_title(listing, pass.current_area + 1, area.area_name);
   FileListReader reader;
   start_file_list(reader, list, shared);

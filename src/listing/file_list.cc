@@ -70,16 +70,16 @@ bool entry_is_new(const RunDate& today, int16_t window_days, const char* line,
   return is_new_date(today, window_days, date.month, date.day, date.year);
 }
 
-ListOpened open_area_list(const AreaRecord& area, long area_number, Pass pass,
-                          FileListShared& shared, Progress& progress,
-                          FileHandle& list) {
+Outcome open_area_list(const AreaRecord& area, long area_number, Pass pass,
+                       FileListShared& shared, Progress& progress,
+                       FileHandle& list) {
   ListProblem problem;
   problem.host_path = map_dos_path(shared.paths, area.file_list_path);
   problem.error = open_for_reading(problem.host_path, list);
   if (problem.error == 0) {
     // A list that is the listing itself would feed the run its own output.
     if (!shared.listing.known || !(identity_of(list) == shared.listing))
-      return ListOpened::kOpened;
+      return Outcome::kDone;
     close_file(list);
     problem.is_the_listing = true;
   } else if (problem.error == EMFILE || problem.error == ENFILE) {
@@ -89,13 +89,13 @@ ListOpened open_area_list(const AreaRecord& area, long area_number, Pass pass,
     limit.path = problem.host_path;
     limit.error = problem.error;
     progress.listing_unopened(progress.sink, limit);
-    return ListOpened::kOutOfHandles;
+    return Outcome::kFailed;
   }
   problem.area_number = area_number;
   problem.area_directory = &area.area_directory;
   problem.dos_path = &area.file_list_path;
   progress.list_missing(progress.sink, pass, problem);
-  return ListOpened::kMissing;
+  return Outcome::kDone;
 }
 
 void start_file_list(FileListReader& r, const FileHandle& list,

@@ -46,9 +46,10 @@ EntryDate read_entry_date(const char* line, size_t n);
 bool entry_is_new(const RunDate& today, int16_t window_days, const char* line,
                   size_t n);
 
-// Opens `area`'s file list. When it cannot be opened, `progress` hears of it
-// for `pass`.
-enum class ListOpened { kOpened, kMissing, kOutOfHandles };
-ListOpened open_area_list(const AreaRecord& area, long area_number, Pass pass,
-                          FileListShared& shared, Progress& progress,
-                          FileHandle& list);
+// Opens `area`'s file list into `list`. When it cannot be opened,
+// `progress` hears of it for `pass` and `list` stays closed: the area is
+// passed over. Running out of descriptors is the host's limit, not the
+// list's, and fails the run.
+Outcome open_area_list(const AreaRecord& area, long area_number, Pass pass,
+                       FileListShared& shared, Progress& progress,
+                       FileHandle& list);

@@ -6,15 +6,10 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
                   AreaPass& pass, FileListShared& shared, Progress& progress) {
   if (area.skip_flag != 0) return Outcome::kDone;
   FileHandle list;
-  switch (open_area_list(area, pass.current_area + 1, Pass::kScan, shared,
-                         progress, list)) {
-    case ListOpened::kOpened:
-      break;
-    case ListOpened::kMissing:
-      return Outcome::kDone;
-    case ListOpened::kOutOfHandles:
-      return Outcome::kFailed;
-  }
+  if (open_area_list(area, pass.current_area + 1, Pass::kScan, shared, progress,
+                     list) == Outcome::kFailed)
+    return Outcome::kFailed;
+  if (!list.is_open()) return Outcome::kDone;
   progress.reading_list(progress.sink, area.file_list_path);
   FileListReader reader;
   start_file_list(reader, list, shared);

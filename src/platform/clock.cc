@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-#include <cerrno>
 
 LocalDate local_date_now() {
   time_t now = ::time(nullptr);
@@ -20,15 +19,4 @@ int64_t monotonic_milliseconds() {
   struct timespec ts;
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void sleep_seconds(int n) {
-  if (n <= 0) return;
-  struct timespec until;
-  ::clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += n;
-  // An absolute deadline: a signal that interrupts the sleep costs nothing.
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) ==
-         EINTR) {
-  }
 }

@@ -1,4 +1,4 @@
-// Host clocks: the local calendar date, a monotonic clock, sleeping.
+// Host clocks: the local calendar date, a monotonic clock.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +11,3 @@ struct LocalDate {
 
 LocalDate local_date_now();
 int64_t monotonic_milliseconds();
-// Sleeps for n seconds on the monotonic clock; nothing for n <= 0.
-void sleep_seconds(int n);

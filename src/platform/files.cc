@@ -69,16 +69,8 @@ int open_for_reading(const std::string& path, FileHandle& out) {
   return 0;
 }
 
-int open_creating(const std::string& path, FileHandle& out) {
-  return open_with(path, O_RDONLY | O_CREAT, out);
-}
-
 int open_truncating(const std::string& path, FileHandle& out) {
   return open_with(path, O_WRONLY | O_CREAT | O_TRUNC, out);
-}
-
-int open_appending(const std::string& path, FileHandle& out) {
-  return open_with(path, O_WRONLY | O_CREAT | O_APPEND, out);
 }
 
 int close_file(FileHandle& f) {
@@ -190,8 +182,6 @@ int rename_at(const FileHandle& dir, const std::string& from,
 void remove_at(const FileHandle& dir, const std::string& name) {
   ::unlinkat(dir.fd, name.c_str(), 0);
 }
-
-void remove_file(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string current_directory() {
   std::vector<char> buf(4096);

@@ -22,12 +22,8 @@ struct FileHandle {
 // Opens an existing file for reading. A directory counts as a file that
 // cannot be opened (EISDIR), as DOS would have it.
 int open_for_reading(const std::string& path, FileHandle& out);
-// Opens for reading, creating an empty ordinary file when there is none.
-int open_creating(const std::string& path, FileHandle& out);
 // Opens for writing from the start, creating or truncating.
 int open_truncating(const std::string& path, FileHandle& out);
-// Opens for writing at the end, creating when missing.
-int open_appending(const std::string& path, FileHandle& out);
 // Closes now, reporting the close's own failure.
 int close_file(FileHandle& f);
 
@@ -78,7 +74,5 @@ int rename_at(const FileHandle& dir, const std::string& from,
               const std::string& to);
 void remove_at(const FileHandle& dir, const std::string& name);
 
-// Result ignored by callers: a missing file is fine.
-void remove_file(const std::string& path);
 // The host's current directory, any length; "." when it cannot be told.
 std::string current_directory();
