@@ -84,8 +84,9 @@ Expected expected_copy(const ListingInputs& inputs, FileListShared& shared,
   while (size_t n = dos_text_read(reader, text, kFileListReadLimit)) {
     std::string line(text, n);
     if (is_entry_line(text, n)) {
-      copying =
-          entry_is_new(inputs.run_date, inputs.config.window_days, text, n);
+      EntryDate date = read_entry_date(text, n);
+      copying = is_new_date(inputs.run_date, inputs.config.window_days,
+                            date.month, date.day, date.year);
       if (copying) {
         ++e.files;
         int64_t size = 0;

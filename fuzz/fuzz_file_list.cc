@@ -38,7 +38,7 @@ void model_date(const char* line, size_t n, int16_t parts[3]) {
 void check_entry(const RunDate& today, int16_t window_days, const char* line,
                  size_t n) {
   EntryDate date = read_entry_date(line, n);
-  bool is_new = entry_is_new(today, window_days, line, n);
+  bool is_new = entry_is_new(make_new_date_window(today, window_days), line, n);
   int16_t want[3];
   model_date(line, n, want);
   require(date.month == want[0] && date.day == want[1] && date.year == want[2],

@@ -76,8 +76,48 @@ TEST(EntryIsNew, AnswersTheWindowTest) {
                {"13-01-94", false}, {"00-05-94", false}};
   for (const auto& c : cases) {
     std::string line = entry_line("F.ZIP", "1", c.date, "x");
-    EXPECT_EQ(entry_is_new(today, 10, line.data(), line.size()), c.want)
+    EXPECT_EQ(
+        entry_is_new(make_new_date_window(today, 10), line.data(), line.size()),
+        c.want)
         << c.date;
+  }
+}
+
+// The inline test of an entry's date against the exact reading, on every
+// MM-DD-YY of digits and, at each position, every byte value, for windows
+// around the turns of the two-digit year.
+TEST(EntryIsNew, InlineTestAgreesWithTheExactReading) {
+  const struct {
+    RunDate today;
+    int16_t window;
+  } windows[] = {{make_run_date(22, 12, 126), 7},
+                 {make_run_date(1, 1, 169), 400},
+                 {make_run_date(31, 12, 168), -3},
+                 {make_run_date(1, 1, -1899), 32767}};
+  for (const auto& w : windows) {
+    const NewDateWindow window = make_new_date_window(w.today, w.window);
+    std::string line = std::string(24, ' ') + "00-00-00 description\n";
+    for (int m = 0; m < 100; ++m)
+      for (int d = 0; d < 100; ++d)
+        for (int y = 0; y < 100; ++y) {
+          const int v[3] = {m, d, y};
+          for (int k = 0; k < 3; ++k) {
+            line[24 + 3 * k] = static_cast<char>('0' + v[k] / 10);
+            line[25 + 3 * k] = static_cast<char>('0' + v[k] % 10);
+          }
+          ASSERT_EQ(entry_is_new(window, line.data(), line.size()),
+                    entry_is_new_exact(window, line.data(), line.size()))
+              << line.substr(24, 8);
+        }
+    for (size_t at = 24; at < 32; ++at)
+      for (int b = 0; b < 256; ++b)
+        for (size_t n : {size_t{31}, size_t{32}, size_t{35}}) {
+          std::string odd = std::string(24, ' ') + "12-21-26 x\n";
+          odd[at] = static_cast<char>(b);
+          ASSERT_EQ(entry_is_new(window, odd.data(), n),
+                    entry_is_new_exact(window, odd.data(), n))
+              << "byte " << b << " at " << at << ", " << n << " long";
+        }
   }
 }
 

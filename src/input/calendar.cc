@@ -2,17 +2,8 @@
 
 #include "platform/clock.h"
 
-namespace {
-
-// Days before each month in a year of 365 days.
-constexpr int32_t kDaysBefore[12] = {0,   31,  59,  90,  120, 151,
-                                     181, 212, 243, 273, 304, 334};
-constexpr int32_t kDaysPerYear = 365;
-
-}  // namespace
-
 int32_t day_of_year(int month, int day) {
-  int32_t before = month >= 1 && month <= 12 ? kDaysBefore[month - 1] : 0;
+  int32_t before = month >= 1 && month <= 12 ? kDaysBeforeMonth[month - 1] : 0;
   return before + day;
 }
 
@@ -42,14 +33,24 @@ int32_t full_year_of_list_year(int list_year) {
   return list_year < 69 ? 2000 + list_year : 1900 + list_year;
 }
 
-bool is_new_date(const RunDate& today, int16_t window_days, int month, int day,
-                 int list_year) {
+NewDateWindow make_new_date_window(const RunDate& today, int16_t window_days) {
+  // 64 bits: exact for any year the clock can give.
+  int64_t this_year = int64_t{1900} + today.year;
+  return NewDateWindow{this_year * kDaysPerYear + today.doy - window_days};
+}
+
+bool date_is_in(const NewDateWindow& window, int month, int day,
+                int list_year) {
   // A ruler of dashes or a garbled date is no file.
   if (month < 1 || month > 12) return false;
   int32_t year = full_year_of_list_year(list_year);
   if (year < 0) return false;
-  // 64 bits: exact for any year the clock can give.
-  int64_t this_year = int64_t{1900} + today.year;
   return int64_t{year} * kDaysPerYear + day_of_year(month, day) >=
-         this_year * kDaysPerYear + today.doy - window_days;
+         window.first_key;
+}
+
+bool is_new_date(const RunDate& today, int16_t window_days, int month, int day,
+                 int list_year) {
+  return date_is_in(make_new_date_window(today, window_days), month, day,
+                    list_year);
 }

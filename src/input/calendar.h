@@ -24,3 +24,37 @@ int32_t full_year_of_list_year(int list_year);
 // `window_days` days before today, or later.
 bool is_new_date(const RunDate& today, int16_t window_days, int month, int day,
                  int list_year);
+
+// The same window made once for a whole list: a date is new when its key,
+// its full year's days plus its day of the year, is at least `first_key`.
+struct NewDateWindow {
+  int64_t first_key = 0;
+};
+NewDateWindow make_new_date_window(const RunDate& today, int16_t window_days);
+bool date_is_in(const NewDateWindow& window, int month, int day, int list_year);
+
+inline constexpr int64_t kDaysPerYear = 365;
+// Days before each month in a year of 365 days.
+inline constexpr int32_t kDaysBeforeMonth[12] = {0,   31,  59,  90,  120, 151,
+                                                 181, 212, 243, 273, 304, 334};
+
+// The key of a two-digit list year, 0 to 99: its full year's days.
+inline constexpr auto kListYearKey = [] {
+  struct Keys {
+    int64_t of[100];
+  } keys{};
+  for (int y = 0; y < 100; ++y)
+    keys.of[y] = (y < 69 ? 2000 + y : 1900 + y) * kDaysPerYear;
+  return keys;
+}();
+// Days before a month, 0 to 99, for the key; a month outside 1..12 gets a
+// key below every window's, so its date is never new.
+inline constexpr auto kListMonthKey = [] {
+  constexpr int64_t kNever = INT64_MIN / 2;  // far below any first_key
+  struct Keys {
+    int64_t of[100];
+  } keys{};
+  for (int m = 0; m < 100; ++m)
+    keys.of[m] = m >= 1 && m <= 12 ? kDaysBeforeMonth[m - 1] : kNever;
+  return keys;
+}();

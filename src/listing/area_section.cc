@@ -77,11 +77,12 @@ void copy_new_entries(ListingWriter& w, const ListingInputs& inputs,
   char last_written[kFileListReadLimit];
   size_t last_length = 0;  // nothing written yet in this section
   bool entry_is_new_flag = false;
+  const NewDateWindow window =
+      make_new_date_window(inputs.run_date, inputs.config.window_days);
   while (next_file_list_line(reader, line)) {
     bool count = false;
     if (is_entry_line(line.text, line.length)) {
-      entry_is_new_flag = entry_is_new(
-          inputs.run_date, inputs.config.window_days, line.text, line.length);
+      entry_is_new_flag = entry_is_new(window, line.text, line.length);
       if (entry_is_new_flag) pass.area_has_new = count = true;
     }
     if (!entry_is_new_flag) continue;

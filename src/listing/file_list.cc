@@ -64,10 +64,10 @@ EntryDate read_entry_date(const char* line, size_t n) {
   return EntryDate{parts[0], parts[1], parts[2]};
 }
 
-bool entry_is_new(const RunDate& today, int16_t window_days, const char* line,
-                  size_t n) {
+bool entry_is_new_exact(const NewDateWindow& window, const char* line,
+                        size_t n) {
   EntryDate date = read_entry_date(line, n);
-  return is_new_date(today, window_days, date.month, date.day, date.year);
+  return date_is_in(window, date.month, date.day, date.year);
 }
 
 Outcome open_area_list(const AreaRecord& area, long area_number, Pass pass,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "input/area_file.h"
 #include "input/calendar.h"
@@ -42,9 +43,37 @@ struct EntryDate {
   int16_t year = 0;
 };
 EntryDate read_entry_date(const char* line, size_t n);
-// Whether the entry's date lies in the window.
-bool entry_is_new(const RunDate& today, int16_t window_days, const char* line,
-                  size_t n);
+
+// entry_is_new for any date text: read as read_entry_date reads it.
+bool entry_is_new_exact(const NewDateWindow& window, const char* line,
+                        size_t n);
+
+// Whether the entry's date lies in the window. Inline for the MM-DD-YY of
+// nearly every entry, tested eight bytes at a time.
+inline bool entry_is_new(const NewDateWindow& window, const char* line,
+                         size_t n) {
+  if (n >= 32) {
+    uint64_t v;
+    std::memcpy(&v, line + 24, 8);
+    // Byte i of v is position 24 + i: digits, '-', digits, '-', digits.
+    constexpr uint64_t kDashes = 0x00002D00002D0000;
+    constexpr uint64_t kDashBytes = 0x0000FF0000FF0000;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    uint64_t x = (v ^ 0x3030303030303030) & ~kDashBytes;  // digit: 0 to 9
+    // A byte of x at 10 or over, or a carry out of one, sets a high bit.
+    if ((v & kDashBytes) == kDashes &&
+        (((x + 0x7676767676767676) | x) & kHighBits) == 0) {
+      auto pair = [x](int at) {
+        return static_cast<size_t>((x >> (8 * at)) & 0xFF) * 10 +
+               static_cast<size_t>((x >> (8 * at + 8)) & 0xFF);
+      };
+      return kListYearKey.of[pair(6)] + kListMonthKey.of[pair(0)] +
+                 static_cast<int64_t>(pair(3)) >=
+             window.first_key;
+    }
+  }
+  return entry_is_new_exact(window, line, n);
+}
 
 // Opens `area`'s file list into `list`. When it cannot be opened,
 // `progress` hears of it for `pass` and `list` stays closed: the area is

@@ -19,6 +19,8 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
   // the end: a frame goes out only between blocks, so no picture is the
   // poorer for it.
   const bool counted = progress.line_read != nullptr;
+  const NewDateWindow window =
+      make_new_date_window(inputs.run_date, inputs.config.window_days);
   for (;;) {
     if (dos_text_needs_block(reader.text)) {
       if (counted && progress.lines > 0)
@@ -30,8 +32,7 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
     // Once the area is known to have news, only the count still matters,
     // and only to a screen that shows it.
     if (!pass.area_has_new && is_entry_line(line.text, line.length) &&
-        entry_is_new(inputs.run_date, inputs.config.window_days, line.text,
-                     line.length)) {
+        entry_is_new(window, line.text, line.length)) {
       pass.area_has_new = true;
       if (!counted) break;
     }
