@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RunDate today = make_run_date(7, 3, 94);
   const auto window_days = static_cast<int16_t>(data[0] | data[1] << 8);
   static FileListShared shared;
-  // 1 to 256 bytes, so that block ends fall inside lines, between CR and LF
-  // and on Ctrl-Zs.
-  size_t block = data[2] + 1u;
+  // 1 to 256 bytes, or 1 to 4096 for runs of usual reads, so that block
+  // ends fall inside lines, between CR and LF and on Ctrl-Zs.
+  size_t block = data[2] < 128 ? data[2] + 1u : (data[2] - 127u) * 32u;
   data += 3;
   size -= 3;
 
@@ -93,24 +93,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string got;
   bool short_without_lf = false;
-  for (;;) {
+  // One read of the in-place reader against the copying one and the
+  // passes' reader; false at the end.
+  auto agrees = [&](const char* at, size_t m) {
     char copy[kFileListReadLimit];
     size_t n = dos_text_read(copying, copy, kFileListReadLimit);
-    size_t m = 0;
-    const char* at = dos_text_line(in_place, scratch, kFileListReadLimit, m);
     FileListLine line;
     bool more = next_file_list_line(passes, line);
     require(m == n && (n == 0 || std::memcmp(at, copy, n) == 0),
             "in-place read differs from the copying read");
     require(more == (n > 0), "the passes' reader ends elsewhere");
-    if (n == 0) break;
+    if (n == 0) return false;
     require(line.length == n && std::memcmp(line.text, copy, n) == 0,
             "the passes' reader differs from the copying read");
     require(!short_without_lf, "a short read without LF was not the last");
     check_read(copy, n);
     short_without_lf = copy[n - 1] != '\n' && n < kFileListReadLimit;
     got.append(copy, n);
-    if (is_entry_line(copy, n)) check_entry(today, window_days, copy, n);
+    bool entry = is_entry_line(copy, n);
+    if (entry) check_entry(today, window_days, copy, n);
+    const NewDateWindow window = make_new_date_window(today, window_days);
+    require(is_new_entry_line(window, copy, n) ==
+                (entry && entry_is_new_exact(window, copy, n)),
+            "the one-look test differs from the entry and date tests");
+    return true;
+  };
+  for (;;) {
+    dos_text_usual_reads(in_place, kFileListReadLimit, agrees);
+    size_t m = 0;
+    const char* at = dos_text_line(in_place, scratch, kFileListReadLimit, m);
+    if (!agrees(at, m)) break;
   }
   require(dos_text_read(copying, scratch, kFileListReadLimit) == 0,
           "a read after the end gave text");

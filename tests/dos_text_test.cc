@@ -145,11 +145,13 @@ struct GuardedBlock {
 };
 
 TEST(DosTextLine, CutsRandomTextAsTheCopyingReadAtEveryBlockSize) {
+  // dos_text_line and a run of usual reads against the copying read.
   std::mt19937 rng(1994);
   TempDir dir;
   const std::string path = dir / "t";
-  const size_t blocks[] = {1,  2,  3,  7,  15, 16, 17, 31, 32,  33,  63,
-                           64, 79, 80, 81, 82, 95, 96, 97, 160, 161, 4096};
+  const size_t blocks[] = {1,  2,  3,  7,   15,  16,  17,   31,
+                           32, 33, 63, 64,  79,  80,  81,   82,
+                           95, 96, 97, 160, 161, 243, 1000, 4096};
   const size_t limits[] = {80, 80, 80, 80, 79, 64, 17, 16, 15, 1};
   for (int round = 0; round < 150; ++round) {
     const std::string text = random_dos_text(rng);
@@ -167,6 +169,17 @@ TEST(DosTextLine, CutsRandomTextAsTheCopyingReadAtEveryBlockSize) {
       for (size_t k = 0;; ++k) {
         size_t limit = limits[(k * 7 + round) % std::size(limits)];
         char copy[80], scratch[80];
+        // A run of the block's usual reads, cut short now and then, as a
+        // pass that has its answer stops.
+        size_t taken = 0, stop_after = 1 + rng() % 60;
+        dos_text_usual_reads(in_place, limit, [&](const char* at, size_t n) {
+          size_t want = dos_text_read(exact, copy, limit);
+          EXPECT_EQ(std::string(at, n), std::string(copy, want))
+              << "round " << round << ", block " << block << ", read " << k
+              << ", usual read " << taken << ", limit " << limit;
+          return ++taken < stop_after;
+        });
+        if (::testing::Test::HasFailure()) return;
         size_t want = dos_text_read(exact, copy, limit);
         size_t got = 0;
         const char* at = dos_text_line(in_place, scratch, limit, got);

@@ -83,7 +83,7 @@ TEST(EntryIsNew, AnswersTheWindowTest) {
   }
 }
 
-// The inline test of an entry's date against the exact reading, on every
+// The inline tests of an entry's date against the exact reading, on every
 // MM-DD-YY of digits and, at each position, every byte value, for windows
 // around the turns of the two-digit year.
 TEST(EntryIsNew, InlineTestAgreesWithTheExactReading) {
@@ -105,8 +105,11 @@ TEST(EntryIsNew, InlineTestAgreesWithTheExactReading) {
             line[24 + 3 * k] = static_cast<char>('0' + v[k] / 10);
             line[25 + 3 * k] = static_cast<char>('0' + v[k] % 10);
           }
-          ASSERT_EQ(entry_is_new(window, line.data(), line.size()),
-                    entry_is_new_exact(window, line.data(), line.size()))
+          const bool want =
+              entry_is_new_exact(window, line.data(), line.size());
+          ASSERT_EQ(entry_is_new(window, line.data(), line.size()), want)
+              << line.substr(24, 8);
+          ASSERT_EQ(is_new_entry_line(window, line.data(), line.size()), want)
               << line.substr(24, 8);
         }
     for (size_t at = 24; at < 32; ++at)
@@ -114,8 +117,11 @@ TEST(EntryIsNew, InlineTestAgreesWithTheExactReading) {
         for (size_t n : {size_t{31}, size_t{32}, size_t{35}}) {
           std::string odd = std::string(24, ' ') + "12-21-26 x\n";
           odd[at] = static_cast<char>(b);
-          ASSERT_EQ(entry_is_new(window, odd.data(), n),
-                    entry_is_new_exact(window, odd.data(), n))
+          const bool want = entry_is_new_exact(window, odd.data(), n);
+          ASSERT_EQ(entry_is_new(window, odd.data(), n), want)
+              << "byte " << b << " at " << at << ", " << n << " long";
+          ASSERT_EQ(is_new_entry_line(window, odd.data(), n),
+                    is_entry_line(odd.data(), n) && want)
               << "byte " << b << " at " << at << ", " << n << " long";
         }
   }

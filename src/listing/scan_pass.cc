@@ -13,32 +13,43 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
   progress.reading_list(progress.sink, area.file_list_path);
   FileListReader reader;
   start_file_list(reader, list, shared);
-  FileListLine line;
-  progress.lines = 0;
   // The count is shown once a block, before the read that may wait, and at
   // the end: a frame goes out only between blocks, so no picture is the
   // poorer for it.
   const bool counted = progress.line_read != nullptr;
   const NewDateWindow window =
       make_new_date_window(inputs.run_date, inputs.config.window_days);
+  int64_t lines = 0;
+  bool has_new = false;
+  bool done = false;
+  // Once the area is known to have news, only the count still matters, and
+  // only to a screen that shows it.
+  auto take = [&](const char* text, size_t n) {
+    ++lines;
+    if (!has_new && is_new_entry_line(window, text, n)) {
+      has_new = true;
+      done = !counted;
+    }
+    return !done;
+  };
   for (;;) {
     if (dos_text_needs_block(reader.text)) {
-      if (counted && progress.lines > 0)
-        progress.line_read(progress.sink, progress.lines);
+      if (counted && lines > 0) progress.line_read(progress.sink, lines);
       progress.may_wait(progress.sink, reader.text.came_short);
+    } else {
+      // Most of a block goes here; the read below takes what is left, and
+      // the next block.
+      dos_text_usual_reads(reader.text, kFileListReadLimit, take);
+      if (done) break;
+      if (dos_text_needs_block(reader.text)) continue;
     }
-    if (!next_file_list_line(reader, line)) break;
-    ++progress.lines;
-    // Once the area is known to have news, only the count still matters,
-    // and only to a screen that shows it.
-    if (!pass.area_has_new && is_entry_line(line.text, line.length) &&
-        entry_is_new(window, line.text, line.length)) {
-      pass.area_has_new = true;
-      if (!counted) break;
-    }
+    FileListLine line;
+    if (!next_file_list_line(reader, line) || !take(line.text, line.length))
+      break;
   }
-  if (counted && progress.lines > 0)
-    progress.line_read(progress.sink, progress.lines);
+  progress.lines = lines;
+  if (has_new) pass.area_has_new = true;
+  if (counted && lines > 0) progress.line_read(progress.sink, lines);
   progress.list_done(progress.sink);
   return Outcome::kDone;
 }

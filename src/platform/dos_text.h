@@ -105,6 +105,66 @@ inline const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
   return dos_text_line_exact(r, scratch, limit, n);
 }
 
+#if defined(__SSE2__)
+// Bit i set where byte i of p[0..64) is below 32.
+inline uint64_t dos_text_low_bytes(const char* p) {
+  const __m128i top = _mm_set1_epi8(31);
+  auto bits = [&](int at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)));
+  };
+  return bits(0) | bits(16) << 16 | bits(32) << 32 | bits(48) << 48;
+}
+#endif
+
+// The reads that follow, handed to on_read(text, n) one by one for as long
+// as each is of the usual kind that dos_text_line hands out in place: whole
+// in the block and ended by LF or CR LF (the CR LF becoming the LF in the
+// block), or `limit` bytes with neither. Stops before the first read that
+// needs dos_text_line, near the block's end, or after on_read returns false.
+// One pass over the block's bytes, 64 at a time, for a whole run of reads.
+template <typename OnRead>
+inline void dos_text_usual_reads(DosTextReader& r, size_t limit,
+                                 OnRead&& on_read) {
+#if defined(__SSE2__)
+  char* const buf = r.buf;
+  const size_t end = r.end;
+  size_t pos = r.pos;
+  while (end - pos > kDosTextWindow && limit <= kDosTextWindow) {
+    const char* text = buf + pos;
+    uint64_t low = dos_text_low_bytes(text);
+    size_t n;
+    if (low != 0) {
+      n = static_cast<size_t>(__builtin_ctzll(low));
+    } else {
+      const __m128i top = _mm_set1_epi8(31);
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 64));
+      unsigned bits = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+      n = bits ? 64 + static_cast<size_t>(__builtin_ctz(bits)) : kDosTextWindow;
+    }
+    if (n >= limit) {
+      n = limit;
+      pos += limit;
+    } else if (text[n] == '\n') {
+      pos += ++n;
+    } else if (text[n] == '\r' && text[n + 1] == '\n') {
+      buf[pos + n] = '\n';
+      pos += ++n + 1;
+    } else {
+      break;
+    }
+    if (!on_read(text, n)) break;
+  }
+  r.pos = pos;
+#else
+  (void)r;
+  (void)limit;
+  (void)on_read;
+#endif
+}
+
 // A decimal number as a C string-to-integer conversion reads it: leading
 // white space, an optional sign, digits to the first non-digit (none: 0),
 // in 16-bit signed arithmetic. Inline: it runs for every file-list entry.
