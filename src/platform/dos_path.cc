@@ -18,11 +18,10 @@ bool is_ascii_letter(char c) {
 // Only A-Z fold: bytes above 127 are code-page characters, compared exactly.
 char fold_ascii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
-  return true;
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = fold_ascii(c);
+  return out;
 }
 
 // The drive's root as the sysop configured it; unset or empty is "/".
@@ -58,28 +57,31 @@ struct DirCloser {
 // The sorted listing of `dir`, read on first use and kept. A directory that
 // cannot be read gives nullptr and is not kept: it has no case-blind matches,
 // yet names in it may still be reachable as written.
-const std::vector<std::string>* listing_of(DosPathCache& cache,
-                                           const std::string& dir) {
+const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   auto it = cache.listings.find(dir);
   if (it != cache.listings.end()) return &it->second;
   std::unique_ptr<DIR, DirCloser> d(::opendir(dir.c_str()));
   if (!d) return nullptr;
-  std::vector<std::string> names;
+  DirListing listing;
   while (const dirent* e = ::readdir(d.get())) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    names.emplace_back(n);
+    listing.names.emplace_back(n);
   }
   // std::string orders by unsigned byte, which is the order wanted here.
-  std::sort(names.begin(), names.end());
-  return &cache.listings.emplace(dir, std::move(names)).first->second;
+  std::sort(listing.names.begin(), listing.names.end());
+  for (size_t i = 0; i < listing.names.size(); ++i)
+    listing.first_by_folded.emplace(folded(listing.names[i]),
+                                    i);  // keeps the first
+  return &cache.listings.emplace(dir, std::move(listing)).first->second;
 }
 
 bool exists_as_written(const DosPathCache& cache, const std::string& dir,
                        std::string_view name) {
   auto it = cache.listings.find(dir);
   if (it == cache.listings.end()) return name_exists(join(dir, name));
-  return std::binary_search(it->second.begin(), it->second.end(), name);
+  const std::vector<std::string>& names = it->second.names;
+  return std::binary_search(names.begin(), names.end(), name);
 }
 
 }  // namespace
@@ -119,15 +121,12 @@ std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
       host = join(host, p);
       continue;
     }
-    const std::vector<std::string>* names = listing_of(cache, dir);
+    const DirListing* listing = listing_of(cache, dir);
     const std::string* found = nullptr;
-    if (names != nullptr) {
-      for (const std::string& n : *names) {
-        if (equal_ignoring_ascii_case(n, p)) {
-          found = &n;
-          break;
-        }
-      }
+    if (listing != nullptr) {
+      auto match = listing->first_by_folded.find(folded(p));
+      if (match != listing->first_by_folded.end())
+        found = &listing->names[match->second];
     }
     if (found == nullptr) {
       // Nothing further can match below a name that is not there; the open

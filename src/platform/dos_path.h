@@ -4,12 +4,21 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+// One directory's names as read once.
+struct DirListing {
+  std::vector<std::string> names;  // in byte order
+  // A name with A-Z folded to the first of `names` that folds to it: a
+  // case-blind lookup in a directory of many areas is one probe.
+  std::unordered_map<std::string, size_t> first_by_folded;
+};
 
 // Directory listings read for case-blind lookups, kept for the whole run so
 // that a directory is read at most once.
 struct DosPathCache {
-  std::map<std::string, std::vector<std::string>> listings;  // sorted names
+  std::map<std::string, DirListing> listings;
 };
 
 // `\` and `/` separate components; "X:" names the host directory in
