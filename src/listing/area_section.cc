@@ -73,29 +73,32 @@ void put_trailer(ListingWriter& w, const AreaPass& pass, const RunDate& d) {
 // each new entry line goes by.
 void copy_new_entries(ListingWriter& w, const ListingInputs& inputs,
                       AreaPass& pass, FileListReader& reader) {
-  FileListLine line;
   char last_written[kFileListReadLimit];
   size_t last_length = 0;  // nothing written yet in this section
-  bool entry_is_new_flag = false;
+  bool copying = false;    // the last entry line was new
   const NewDateWindow window =
       make_new_date_window(inputs.run_date, inputs.config.window_days);
-  while (next_file_list_line(reader, line)) {
+  auto take = [&](const char* text, size_t n) {
     bool count = false;
-    if (is_entry_line(line.text, line.length)) {
-      entry_is_new_flag = entry_is_new(window, line.text, line.length);
-      if (entry_is_new_flag) pass.area_has_new = count = true;
-    }
-    if (!entry_is_new_flag) continue;
-    if (line.length != last_length ||
-        std::memcmp(line.text, last_written, line.length) != 0) {
-      listing_put(w, std::string_view(line.text, line.length));
-      std::memcpy(last_written, line.text, line.length);
-      last_length = line.length;
+    if (is_entry_line(text, n)) copying = count = entry_is_new(window, text, n);
+    if (!copying) return true;
+    if (n != last_length || std::memcmp(text, last_written, n) != 0) {
+      listing_put(w, std::string_view(text, n));
+      std::memcpy(last_written, text, n);
+      last_length = n;
     }
     if (count) {
-      pass.area_bytes += entry_size(line.text, line.length);
+      pass.area_has_new = true;
+      pass.area_bytes += entry_size(text, n);
       ++pass.area_files;
     }
+    return true;
+  };
+  for (;;) {
+    dos_text_usual_reads(reader.text, kFileListReadLimit, take);
+    FileListLine line;
+    if (!next_file_list_line(reader, line)) break;
+    take(line.text, line.length);
   }
 }
 
