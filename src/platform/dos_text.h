@@ -38,14 +38,66 @@ inline bool dos_text_needs_block(const DosTextReader& r) {
   return r.pos == r.end && !r.ended;
 }
 
-// The most a read takes in the one look of dos_text_line's inline part: a
-// file-list read at its longest.
+// The most a read takes in the one look of the inline part: a file-list
+// read at its longest.
 constexpr size_t kDosTextWindow = 80;
 
 // dos_text_line for whatever its inline part leaves: reads near the end of
 // the block, lone CRs, Ctrl-Z and other bytes below 32.
 const char* dos_text_line_exact(DosTextReader& r, char* scratch, size_t limit,
                                 size_t& n);
+
+#if defined(__SSE2__)
+// 0xFF where a byte of p[0..16) is below 32.
+inline __m128i dos_text_low_bytes(const char* p) {
+  const __m128i top = _mm_set1_epi8(31);
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+}
+
+inline uint64_t dos_text_bits(__m128i low) {
+  return static_cast<unsigned>(_mm_movemask_epi8(low));
+}
+
+// The usual read at `pos`, the inline part of every read: one look at the
+// next 80 bytes, all inside the block, for the first byte below 32. Text
+// lines rarely hold any other. When the read is whole in the block and
+// ended by LF or CR LF (the CR LF becoming the LF in the block), or is
+// `limit` bytes with neither, sets n, moves pos past it and returns true.
+inline bool dos_text_usual_read(char* buf, size_t& pos, size_t end,
+                                size_t limit, size_t& n) {
+  const char* p = buf + pos;
+  size_t avail = end - pos;
+  if (limit > kDosTextWindow || avail < kDosTextWindow) return false;
+  __m128i a = dos_text_low_bytes(p), b = dos_text_low_bytes(p + 16),
+          c = dos_text_low_bytes(p + 32), d = dos_text_low_bytes(p + 48);
+  size_t run;
+  // Lines run to about 75 characters: the first 64 bytes mostly hold none.
+  if (dos_text_bits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) {
+    uint64_t bits = dos_text_bits(a) | dos_text_bits(b) << 16 |
+                    dos_text_bits(c) << 32 | dos_text_bits(d) << 48;
+    run = static_cast<size_t>(__builtin_ctzll(bits));
+  } else {
+    uint64_t tail = dos_text_bits(dos_text_low_bytes(p + 64));
+    run =
+        tail ? 64 + static_cast<size_t>(__builtin_ctzll(tail)) : kDosTextWindow;
+  }
+  if (run >= limit) {
+    n = limit;
+    pos += limit;
+  } else if (p[run] == '\n') {
+    n = run + 1;
+    pos += n;
+  } else if (p[run] == '\r' && run + 1 < avail && p[run + 1] == '\n') {
+    buf[pos + run] = '\n';
+    n = run + 1;
+    pos += n + 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+#endif
 
 // The same read without the copy where it can: returns where the read's n
 // bytes stand, in the block (valid until the next read) or in `scratch`,
@@ -54,76 +106,17 @@ const char* dos_text_line_exact(DosTextReader& r, char* scratch, size_t limit,
 inline const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
                                  size_t& n) {
 #if defined(__SSE2__)
-  // Inline for the usual read, a line whole in the block ended by LF or
-  // CR LF: one look at the next 80 bytes, all inside the block, for the
-  // first byte below 32. Text lines rarely hold any other.
-  const char* p = r.buf + r.pos;
-  size_t avail = r.end - r.pos;
-  if (limit <= kDosTextWindow && avail >= kDosTextWindow) {
-    const __m128i top = _mm_set1_epi8(31);
-    auto low_bytes = [&](size_t at) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      return _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
-    };
-    __m128i a = low_bytes(0), b = low_bytes(16), c = low_bytes(32),
-            d = low_bytes(48);
-    size_t run;
-    if (_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) {
-      uint64_t bits =
-          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
-          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b)))
-              << 16 |
-          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c)))
-              << 32 |
-          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d)))
-              << 48;
-      run = static_cast<size_t>(__builtin_ctzll(bits));
-    } else {
-      unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(low_bytes(64)));
-      run =
-          bits ? 64 + static_cast<size_t>(__builtin_ctz(bits)) : kDosTextWindow;
-    }
-    if (run >= limit) {
-      r.pos += limit;
-      n = limit;
-      return p;
-    }
-    if (p[run] == 10) {
-      r.pos += run + 1;
-      n = run + 1;
-      return p;
-    }
-    if (p[run] == 13 && run + 1 < avail && p[run + 1] == 10) {
-      r.buf[r.pos + run] = 10;
-      r.pos += run + 2;
-      n = run + 1;
-      return p;
-    }
-  }
+  size_t start = r.pos;
+  if (dos_text_usual_read(r.buf, r.pos, r.end, limit, n)) return r.buf + start;
 #endif
   return dos_text_line_exact(r, scratch, limit, n);
 }
 
-#if defined(__SSE2__)
-// Bit i set where byte i of p[0..64) is below 32.
-inline uint64_t dos_text_low_bytes(const char* p) {
-  const __m128i top = _mm_set1_epi8(31);
-  auto bits = [&](int at) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
-    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)));
-  };
-  return bits(0) | bits(16) << 16 | bits(32) << 32 | bits(48) << 48;
-}
-#endif
-
 // The reads that follow, handed to on_read(text, n) one by one for as long
-// as each is of the usual kind that dos_text_line hands out in place: whole
-// in the block and ended by LF or CR LF (the CR LF becoming the LF in the
-// block), or `limit` bytes with neither. Stops before the first read that
-// needs dos_text_line, near the block's end, or after on_read returns false.
-// One pass over the block's bytes, 64 at a time, for a whole run of reads.
+// as each is a usual read, as dos_text_line hands it out: stops before the
+// first read that needs dos_text_line_exact, or after on_read returns
+// false. A pass takes most of a block in this one loop, its position held
+// where the reads cannot touch it.
 template <typename OnRead>
 inline void dos_text_usual_reads(DosTextReader& r, size_t limit,
                                  OnRead&& on_read) {
@@ -131,31 +124,11 @@ inline void dos_text_usual_reads(DosTextReader& r, size_t limit,
   char* const buf = r.buf;
   const size_t end = r.end;
   size_t pos = r.pos;
-  while (end - pos > kDosTextWindow && limit <= kDosTextWindow) {
-    const char* text = buf + pos;
-    uint64_t low = dos_text_low_bytes(text);
-    size_t n;
-    if (low != 0) {
-      n = static_cast<size_t>(__builtin_ctzll(low));
-    } else {
-      const __m128i top = _mm_set1_epi8(31);
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 64));
-      unsigned bits = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
-      n = bits ? 64 + static_cast<size_t>(__builtin_ctz(bits)) : kDosTextWindow;
-    }
-    if (n >= limit) {
-      n = limit;
-      pos += limit;
-    } else if (text[n] == '\n') {
-      pos += ++n;
-    } else if (text[n] == '\r' && text[n + 1] == '\n') {
-      buf[pos + n] = '\n';
-      pos += ++n + 1;
-    } else {
+  for (;;) {
+    size_t start = pos, n;
+    if (!dos_text_usual_read(buf, pos, end, limit, n) ||
+        !on_read(buf + start, n))
       break;
-    }
-    if (!on_read(text, n)) break;
   }
   r.pos = pos;
 #else
