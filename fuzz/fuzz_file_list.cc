@@ -118,8 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "the one-look test differs from the entry and date tests");
     return true;
   };
+  // The copy built for AVX2 where the CPU has it, on half the inputs.
+  const bool wide = (window_days & 1) != 0 && dos_text_has_wide_vectors();
   for (;;) {
-    dos_text_usual_reads(in_place, kFileListReadLimit, agrees);
+    if (wide)
+      dos_text_usual_reads<true>(in_place, kFileListReadLimit, agrees);
+    else
+      dos_text_usual_reads<false>(in_place, kFileListReadLimit, agrees);
     size_t m = 0;
     const char* at = dos_text_line(in_place, scratch, kFileListReadLimit, m);
     if (!agrees(at, m)) break;

@@ -171,14 +171,21 @@ TEST(DosTextLine, CutsRandomTextAsTheCopyingReadAtEveryBlockSize) {
         char copy[80], scratch[80];
         // A run of the block's usual reads, cut short now and then, as a
         // pass that has its answer stops.
+        // Every other round the copy built for AVX2, where the CPU has it.
         size_t taken = 0, stop_after = 1 + rng() % 60;
-        dos_text_usual_reads(in_place, limit, [&](const char* at, size_t n) {
+        const bool wide = round % 2 == 1 && dos_text_has_wide_vectors();
+        auto agrees = [&](const char* at, size_t n) {
           size_t want = dos_text_read(exact, copy, limit);
           EXPECT_EQ(std::string(at, n), std::string(copy, want))
               << "round " << round << ", block " << block << ", read " << k
-              << ", usual read " << taken << ", limit " << limit;
+              << ", usual read " << taken << ", limit " << limit
+              << (wide ? ", wide" : "");
           return ++taken < stop_after;
-        });
+        };
+        if (wide)
+          dos_text_usual_reads<true>(in_place, limit, agrees);
+        else
+          dos_text_usual_reads<false>(in_place, limit, agrees);
         if (::testing::Test::HasFailure()) return;
         size_t want = dos_text_read(exact, copy, limit);
         size_t got = 0;

@@ -70,14 +70,15 @@ void put_trailer(ListingWriter& w, const AreaPass& pass, const RunDate& d) {
 }
 
 // Copies the new entries with their continuation lines; the totals grow as
-// each new entry line goes by.
-void copy_new_entries(ListingWriter& w, const ListingInputs& inputs,
-                      AreaPass& pass, FileListReader& reader) {
+// each new entry line goes by. kWide as for the scan.
+template <bool kWide>
+[[gnu::always_inline]] inline void copy_new_entries(ListingWriter& w,
+                                                    const NewDateWindow& window,
+                                                    AreaPass& pass,
+                                                    FileListReader& reader) {
   char last_written[kFileListReadLimit];
   size_t last_length = 0;  // nothing written yet in this section
   bool copying = false;    // the last entry line was new
-  const NewDateWindow window =
-      make_new_date_window(inputs.run_date, inputs.config.window_days);
   auto take = [&](const char* text, size_t n) {
     bool count = false;
     if (is_entry_line(text, n)) copying = count = entry_is_new(window, text, n);
@@ -95,12 +96,21 @@ void copy_new_entries(ListingWriter& w, const ListingInputs& inputs,
     return true;
   };
   for (;;) {
-    dos_text_usual_reads(reader.text, kFileListReadLimit, take);
+    dos_text_usual_reads<kWide>(reader.text, kFileListReadLimit, take);
     FileListLine line;
     if (!next_file_list_line(reader, line)) break;
     take(line.text, line.length);
   }
 }
+
+#if defined(DOS_TEXT_WIDE_TARGET)
+DOS_TEXT_WIDE_TARGET void copy_new_entries_wide(ListingWriter& w,
+                                                const NewDateWindow& window,
+                                                AreaPass& pass,
+                                                FileListReader& reader) {
+  copy_new_entries<true>(w, window, pass, reader);
+}
+#endif
 
 }  // namespace
 
@@ -131,7 +141,14 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
   put_title(listing, pass.current_area + 1, area.area_name);
   FileListReader reader;
   start_file_list(reader, list, shared);
-  copy_new_entries(listing, inputs, pass, reader);
+  const NewDateWindow window =
+      make_new_date_window(inputs.run_date, inputs.config.window_days);
+#if defined(DOS_TEXT_WIDE_TARGET)
+  if (shared.wide_vectors)
+    copy_new_entries_wide(listing, window, pass, reader);
+  else
+#endif
+    copy_new_entries<false>(listing, window, pass, reader);
   put_trailer(listing, pass, inputs.run_date);
   totals.byte_count += pass.area_bytes;
   totals.file_count += pass.area_files;

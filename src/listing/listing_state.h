@@ -11,6 +11,7 @@
 #include "input/config.h"
 #include "listing/listing_writer.h"
 #include "platform/dos_path.h"
+#include "platform/dos_text.h"
 #include "platform/files.h"
 
 // Made by set-up; the area loop only reads it.
@@ -29,6 +30,7 @@ struct FileListShared {
   ReadBlock read_block = make_read_block(kReadBlockSize);
   // The listing being written: no file list may be it.
   FileIdentity listing;
+  bool wide_vectors = dos_text_has_wide_vectors();  // the passes' AVX2 copies
 };
 
 // One area's two passes.

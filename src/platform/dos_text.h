@@ -11,6 +11,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+// Where the CPU has AVX2, a pass may run a copy of its read loop built for
+// it (dos_text_usual_reads<true> inside a function marked so).
+#define DOS_TEXT_WIDE_TARGET [[gnu::target("avx2")]]
+#endif
 
 #include "platform/files.h"
 
@@ -42,6 +48,9 @@ inline bool dos_text_needs_block(const DosTextReader& r) {
 // read at its longest.
 constexpr size_t kDosTextWindow = 80;
 
+// Whether this CPU can run the wide copies; asked once a run.
+bool dos_text_has_wide_vectors();
+
 // dos_text_line for whatever its inline part leaves: reads near the end of
 // the block, lone CRs, Ctrl-Z and other bytes below 32.
 const char* dos_text_line_exact(DosTextReader& r, char* scratch, size_t limit,
@@ -59,23 +68,50 @@ inline uint64_t dos_text_bits(__m128i low) {
   return static_cast<unsigned>(_mm_movemask_epi8(low));
 }
 
+#if defined(DOS_TEXT_WIDE_TARGET)
+// The low-byte bits of p[0..64) from two 32-byte looks. Inlined only into
+// code built for AVX2, which runs only where the CPU has it.
+DOS_TEXT_WIDE_TARGET inline uint64_t dos_text_low_bits64_wide(const char* p) {
+  // No lambda here: it would be built without AVX2.
+  const __m256i top = _mm256_set1_epi8(31);
+  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  uint64_t low_a = static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(a, top), a)));
+  uint64_t low_b = static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(b, top), b)));
+  return low_a | low_b << 32;
+}
+#endif
+
 // The usual read at `pos`, the inline part of every read: one look at the
 // next 80 bytes, all inside the block, for the first byte below 32. Text
 // lines rarely hold any other. When the read is whole in the block and
 // ended by LF or CR LF (the CR LF becoming the LF in the block), or is
 // `limit` bytes with neither, sets n, moves pos past it and returns true.
-inline bool dos_text_usual_read(char* buf, size_t& pos, size_t end,
-                                size_t limit, size_t& n) {
+// kWide: the first 64 bytes in two looks, for a copy built for AVX2.
+template <bool kWide = false>
+[[gnu::always_inline]] inline bool dos_text_usual_read(char* buf, size_t& pos,
+                                                       size_t end, size_t limit,
+                                                       size_t& n) {
   const char* p = buf + pos;
   size_t avail = end - pos;
   if (limit > kDosTextWindow || avail < kDosTextWindow) return false;
-  __m128i a = dos_text_low_bytes(p), b = dos_text_low_bytes(p + 16),
-          c = dos_text_low_bytes(p + 32), d = dos_text_low_bytes(p + 48);
   size_t run;
-  // Lines run to about 75 characters: the first 64 bytes mostly hold none.
-  if (dos_text_bits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) {
-    uint64_t bits = dos_text_bits(a) | dos_text_bits(b) << 16 |
-                    dos_text_bits(c) << 32 | dos_text_bits(d) << 48;
+  uint64_t bits = 0;
+  if constexpr (kWide) {
+#if defined(DOS_TEXT_WIDE_TARGET)
+    bits = dos_text_low_bits64_wide(p);
+#endif
+  } else {
+    __m128i a = dos_text_low_bytes(p), b = dos_text_low_bytes(p + 16),
+            c = dos_text_low_bytes(p + 32), d = dos_text_low_bytes(p + 48);
+    // Lines run to about 75 characters: the first 64 bytes mostly hold none.
+    if (dos_text_bits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
+      bits = dos_text_bits(a) | dos_text_bits(b) << 16 |
+             dos_text_bits(c) << 32 | dos_text_bits(d) << 48;
+  }
+  if (bits != 0) {
     run = static_cast<size_t>(__builtin_ctzll(bits));
   } else {
     uint64_t tail = dos_text_bits(dos_text_low_bytes(p + 64));
@@ -117,16 +153,17 @@ inline const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
 // first read that needs dos_text_line_exact, or after on_read returns
 // false. A pass takes most of a block in this one loop, its position held
 // where the reads cannot touch it.
-template <typename OnRead>
-inline void dos_text_usual_reads(DosTextReader& r, size_t limit,
-                                 OnRead&& on_read) {
+template <bool kWide = false, typename OnRead>
+[[gnu::always_inline]] inline void dos_text_usual_reads(DosTextReader& r,
+                                                        size_t limit,
+                                                        OnRead&& on_read) {
 #if defined(__SSE2__)
   char* const buf = r.buf;
   const size_t end = r.end;
   size_t pos = r.pos;
   for (;;) {
     size_t start = pos, n;
-    if (!dos_text_usual_read(buf, pos, end, limit, n) ||
+    if (!dos_text_usual_read<kWide>(buf, pos, end, limit, n) ||
         !on_read(buf + start, n))
       break;
   }
