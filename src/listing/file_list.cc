@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr size_t kDashA = 26;
-constexpr size_t kDashB = 29;
 constexpr size_t kDateStart = 24;
 constexpr size_t kDateLength = 8;
 
@@ -53,10 +51,6 @@ void read_date_pieces(const char* line, size_t n, int16_t parts[3]) {
 }
 
 }  // namespace
-
-bool is_entry_line(const char* line, size_t n) {
-  return n > kDashB && line[kDashA] == '-' && line[kDashB] == '-';
-}
 
 EntryDate read_entry_date(const char* line, size_t n) {
   int16_t parts[3] = {0, 0, 0};

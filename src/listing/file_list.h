@@ -34,7 +34,10 @@ void start_file_list(FileListReader& r, const FileHandle& list,
 bool next_file_list_line(FileListReader& r, FileListLine& line);
 
 // At least 30 characters, '-' at positions 26 and 29.
-bool is_entry_line(const char* line, size_t n);
+// Inline: the writing pass asks it of every line.
+inline bool is_entry_line(const char* line, size_t n) {
+  return n > 29 && line[26] == '-' && line[29] == '-';
+}
 
 // The date at positions 24 to 31 of an entry line.
 struct EntryDate {
