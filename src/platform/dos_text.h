@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,19 +86,18 @@ DOS_TEXT_WIDE_TARGET inline uint64_t dos_text_low_bits64_wide(const char* p) {
 #endif
 
 // The usual read at `pos`, the inline part of every read: one look at the
-// next 80 bytes, all inside the block, for the first byte below 32. Text
-// lines rarely hold any other. When the read is whole in the block and
-// ended by LF or CR LF (the CR LF becoming the LF in the block), or is
-// `limit` bytes with neither, sets n, moves pos past it and returns true.
+// next 80 bytes for the first byte below 32. Text lines rarely hold any
+// other. When the read is ended by LF or CR LF (the CR LF becoming the LF in
+// the block), or is `limit` bytes with neither, sets n, moves pos past it
+// and returns true. The caller sees to it that limit <= 80 and that the
+// block holds 81 bytes from pos: the 80 looked at and one more, for the LF
+// of a CR at the 80th.
 // kWide: the first 64 bytes in two looks, for a copy built for AVX2.
 template <bool kWide = false>
 [[gnu::always_inline]] inline bool dos_text_usual_read(char* buf, size_t& pos,
-                                                       size_t end, size_t limit,
+                                                       size_t limit,
                                                        size_t& n) {
-  const char* p = buf + pos;
-  size_t avail = end - pos;
-  if (limit > kDosTextWindow || avail < kDosTextWindow) return false;
-  size_t run;
+  char* p = buf + pos;
   uint64_t bits = 0;
   if constexpr (kWide) {
 #if defined(DOS_TEXT_WIDE_TARGET)
@@ -111,27 +111,36 @@ template <bool kWide = false>
       bits = dos_text_bits(a) | dos_text_bits(b) << 16 |
              dos_text_bits(c) << 32 | dos_text_bits(d) << 48;
   }
-  if (bits != 0) {
-    run = static_cast<size_t>(__builtin_ctzll(bits));
-  } else {
-    uint64_t tail = dos_text_bits(dos_text_low_bytes(p + 64));
-    run =
-        tail ? 64 + static_cast<size_t>(__builtin_ctzll(tail)) : kDosTextWindow;
-  }
+  // None in the 80 bytes: 80.
+  size_t run = static_cast<size_t>(
+      bits != 0
+          ? __builtin_ctzll(bits)
+          : 64 + __builtin_ctzll(dos_text_bits(dos_text_low_bytes(p + 64)) |
+                                 uint64_t{1} << 16));
   if (run >= limit) {
     n = limit;
     pos += limit;
-  } else if (p[run] == '\n') {
-    n = run + 1;
-    pos += n;
-  } else if (p[run] == '\r' && run + 1 < avail && p[run + 1] == '\n') {
-    buf[pos + run] = '\n';
+    return true;
+  }
+  uint16_t end_pair;  // the byte found and the next, as CR LF would be
+  std::memcpy(&end_pair, p + run, 2);
+  if (end_pair == ('\n' << 8 | '\r')) {
+    p[run] = '\n';
     n = run + 1;
     pos += n + 1;
-  } else {
-    return false;
+    return true;
   }
-  return true;
+  if (p[run] == '\n') {
+    n = run + 1;
+    pos += n;
+    return true;
+  }
+  return false;
+}
+
+// Whether a usual read may be tried at pos.
+inline bool dos_text_usual_read_fits(size_t pos, size_t end, size_t limit) {
+  return limit <= kDosTextWindow && end - pos > kDosTextWindow;
 }
 #endif
 
@@ -143,7 +152,9 @@ inline const char* dos_text_line(DosTextReader& r, char* scratch, size_t limit,
                                  size_t& n) {
 #if defined(__SSE2__)
   size_t start = r.pos;
-  if (dos_text_usual_read(r.buf, r.pos, r.end, limit, n)) return r.buf + start;
+  if (dos_text_usual_read_fits(r.pos, r.end, limit) &&
+      dos_text_usual_read(r.buf, r.pos, limit, n))
+    return r.buf + start;
 #endif
   return dos_text_line_exact(r, scratch, limit, n);
 }
@@ -159,11 +170,12 @@ template <bool kWide = false, typename OnRead>
                                                         OnRead&& on_read) {
 #if defined(__SSE2__)
   char* const buf = r.buf;
-  const size_t end = r.end;
   size_t pos = r.pos;
-  for (;;) {
+  if (!dos_text_usual_read_fits(pos, r.end, limit)) return;
+  const size_t last = r.end - kDosTextWindow - 1;  // the last pos that fits
+  while (pos <= last) {
     size_t start = pos, n;
-    if (!dos_text_usual_read<kWide>(buf, pos, end, limit, n) ||
+    if (!dos_text_usual_read<kWide>(buf, pos, limit, n) ||
         !on_read(buf + start, n))
       break;
   }
