@@ -33,12 +33,13 @@ struct ListingProblem {
 
 struct Progress {
   void* sink = nullptr;  // handed back to every function below
-  int64_t lines = 0;     // of the list being scanned, so far
+  int64_t lines = 0;     // reads of the list last scanned
 
   // The scan pass starts reading a list.
   void (*reading_list)(void* sink, const std::string& file_list_path) =
       [](void*, const std::string&) {};
-  // After every line of the scan pass; null when nobody looks.
+  // The scan pass's count of reads so far, once a block and at the end of
+  // the list; null when nobody looks.
   void (*line_read)(void* sink, int64_t lines) = nullptr;
   // The next read must fetch a block: a pipe may keep it waiting, likely
   // so when the last block came short.

@@ -70,9 +70,9 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   }
   // std::string orders by unsigned byte, which is the order wanted here.
   std::sort(listing.names.begin(), listing.names.end());
+  // emplace keeps the first name to fold to a key.
   for (size_t i = 0; i < listing.names.size(); ++i)
-    listing.first_by_folded.emplace(folded(listing.names[i]),
-                                    i);  // keeps the first
+    listing.first_by_folded.emplace(folded(listing.names[i]), i);
   return &cache.listings.emplace(dir, std::move(listing)).first->second;
 }
 
