@@ -1,5 +1,3 @@
-#include "platform/dos_text.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_text_usual.h"
 #include "test_util.h"
 
 namespace {

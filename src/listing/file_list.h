@@ -9,7 +9,7 @@
 #include "input/area_file.h"
 #include "input/calendar.h"
 #include "listing/listing_state.h"
-#include "platform/dos_text.h"
+#include "platform/dos_text_usual.h"
 #include "progress.h"
 
 // A file-list read is at most 80 characters, its LF kept.

@@ -11,7 +11,7 @@
 #include "input/config.h"
 #include "listing/listing_writer.h"
 #include "platform/dos_path.h"
-#include "platform/dos_text.h"
+#include "platform/dos_text_usual.h"
 #include "platform/files.h"
 
 // Made by set-up; the area loop only reads it.

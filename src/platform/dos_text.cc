@@ -55,14 +55,6 @@ size_t find_special(const char* p, size_t n) {
 
 }  // namespace
 
-bool dos_text_has_wide_vectors() {
-#if defined(DOS_TEXT_WIDE_TARGET)
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
 void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
                     size_t capacity) {
   r.file = &f;
