@@ -76,31 +76,6 @@ struct Board {
   }
 };
 
-// Names in `dir` other than kova.lst: a run leaves none behind.
-std::string leftovers(const std::string& dir) {
-  std::string names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().filename() != "kova.lst")
-      names += e.path().filename().string() + " ";
-  return names;
-}
-
-std::string new_entry(const std::string& name, long size) {
-  return crlf(entry_line(name, std::to_string(size), list_date(0), "new\n"));
-}
-
-std::string old_entry(const std::string& name) {
-  return crlf(entry_line(name, "5", list_date(30), "old\n"));
-}
-
-std::string section(int n, const std::string& name, const std::string& list,
-                    long files, long bytes) {
-  std::string lf;
-  for (char c : list)
-    if (c != '\r') lf += c;
-  return expected_section(n, name, lf, files, bytes);
-}
-
 // Area 1 a plain list, area 2 a FIFO that holds kova until the test lets it
 // go (old entries only: the writing pass does not open it again), area 3 a
 // plain list. While held, the new file already has the header and area 1.

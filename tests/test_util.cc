@@ -274,3 +274,27 @@ std::string expected_section(int area_number, const std::string& area_name,
   s += std::string(15, ' ') + shades + "\n\n\n";
   return crlf(s);
 }
+
+std::string new_entry(const std::string& name, long size) {
+  return crlf(entry_line(name, std::to_string(size), list_date(0), "new\n"));
+}
+
+std::string old_entry(const std::string& name) {
+  return crlf(entry_line(name, "5", list_date(30), "old\n"));
+}
+
+std::string section(int n, const std::string& name, const std::string& list,
+                    long files, long bytes) {
+  std::string lf;
+  for (char c : list)
+    if (c != '\r') lf += c;
+  return expected_section(n, name, lf, files, bytes);
+}
+
+std::string leftovers(const std::string& dir) {
+  std::string names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != "kova.lst")
+      names += e.path().filename().string() + " ";
+  return names;
+}

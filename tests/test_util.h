@@ -81,3 +81,12 @@ std::string expected_section(int area_number, const std::string& area_name,
                              const std::string& copied_lines, long files,
                              long bytes,
                              const std::string& date = today_as_written());
+
+// Entry lines, CR LF ended, dated today (new) and 30 days back (old).
+std::string new_entry(const std::string& name, long size);
+std::string old_entry(const std::string& name);
+// What the listing holds for a section copied from a CR LF list.
+std::string section(int n, const std::string& name, const std::string& list,
+                    long files, long bytes);
+// Names in `dir` other than kova.lst: a run leaves none behind.
+std::string leftovers(const std::string& dir);

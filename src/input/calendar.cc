@@ -28,11 +28,6 @@ RunDate read_run_date() {
   return make_run_date(now.day, now.month, now.year);
 }
 
-int32_t full_year_of_list_year(int list_year) {
-  if (list_year < 0 || list_year > 99) return -1;
-  return list_year < 69 ? 2000 + list_year : 1900 + list_year;
-}
-
 NewDateWindow make_new_date_window(const RunDate& today, int16_t window_days) {
   // 64 bits: exact for any year the clock can give.
   int64_t this_year = int64_t{1900} + today.year;

@@ -19,7 +19,10 @@ int32_t two_digit_year(const RunDate& today);
 // Days before `month` plus `day`; a month outside 1..12 adds nothing.
 int32_t day_of_year(int month, int day);
 // A two-digit list year as strptime's %y reads it; -1 when not 0..99.
-int32_t full_year_of_list_year(int list_year);
+constexpr int32_t full_year_of_list_year(int list_year) {
+  if (list_year < 0 || list_year > 99) return -1;
+  return list_year < 69 ? 2000 + list_year : 1900 + list_year;
+}
 // Whether a list date (month, day, two-digit year) lies in the window of
 // `window_days` days before today, or later.
 bool is_new_date(const RunDate& today, int16_t window_days, int month, int day,
@@ -44,7 +47,7 @@ inline constexpr auto kListYearKey = [] {
     int64_t of[100];
   } keys{};
   for (int y = 0; y < 100; ++y)
-    keys.of[y] = (y < 69 ? 2000 + y : 1900 + y) * kDaysPerYear;
+    keys.of[y] = full_year_of_list_year(y) * kDaysPerYear;
   return keys;
 }();
 // Days before a month, 0 to 99, for the key; a month outside 1..12 gets a

@@ -17,37 +17,18 @@ size_t next_piece(const char* date, size_t n, size_t& at) {
   return start;
 }
 
-// The date text split at runs of '-', each piece read as a number. Kept out
-// of line: the usual MM-DD-YY never needs it.
-[[gnu::noinline]] void read_dashed_pieces(const char* text, size_t length,
-                                          int16_t parts[3]) {
+// Month, day and year from the date text at positions 24 to 31, split at
+// runs of '-', each piece read as a number. In a pass, only dates that the
+// inline test in file_list.h cannot read come here.
+void read_date_pieces(const char* line, size_t n, int16_t parts[3]) {
+  const char* text = line + kDateStart;
+  size_t length = n > kDateStart ? n - kDateStart : 0;
+  if (length > kDateLength) length = kDateLength;
   size_t at = 0;
   for (int i = 0; i < 3; ++i) {
     size_t start = next_piece(text, length, at);
     parts[i] = read_int16(text + start, at - start);
   }
-}
-
-// Month, day and year from the date text at positions 24 to 31.
-void read_date_pieces(const char* line, size_t n, int16_t parts[3]) {
-  const char* text = line + kDateStart;
-  if (n >= kDateStart + kDateLength && text[2] == '-' && text[5] == '-') {
-    // MM-DD-YY as almost every entry writes it: read without splitting.
-    auto digit = [](char c) {
-      return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
-    };
-    unsigned m1 = digit(text[0]), m2 = digit(text[1]);
-    unsigned d1 = digit(text[3]), d2 = digit(text[4]);
-    unsigned y1 = digit(text[6]), y2 = digit(text[7]);
-    if ((m1 < 10) & (m2 < 10) & (d1 < 10) & (d2 < 10) & (y1 < 10) & (y2 < 10)) {
-      parts[0] = static_cast<int16_t>(m1 * 10 + m2);
-      parts[1] = static_cast<int16_t>(d1 * 10 + d2);
-      parts[2] = static_cast<int16_t>(y1 * 10 + y2);
-      return;
-    }
-  }
-  size_t length = n > kDateStart ? n - kDateStart : 0;
-  read_dashed_pieces(text, length < kDateLength ? length : kDateLength, parts);
 }
 
 }  // namespace
