@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "plain_board.h"
 #include "test_util.h"
 
 namespace {
@@ -49,58 +50,17 @@ void open_up(const std::string& root) {
       ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
 }
 
-// A board whose host names are spelled as its records spell them: drive C at
-// <dir>/c, the area file at C:\BBS\mwork\farea.dat, area n's list at
-// C:\BBS\AREAn\FILES.BBS; the run in <dir>/out.
-struct Board {
-  TempDir dir;
-  std::string drive_c = dir / "c";
-  std::string out = dir / "out";
-  std::string farea_path = drive_c + "/BBS/mwork/farea.dat";
-  std::string farea;
-  int areas = 0;
+using Board = PlainBoard;
 
-  Board() {
-    make_dirs(drive_c + "/BBS/mwork");
-    make_dirs(out);
-    write_file(dir / "kova.cfg", "C:\\BBS\r\nTest BBS\r\nx\r\n7\r\nx\r\n");
-    write_file(farea_path, "");
-  }
-  std::string list_path(int n) const {
-    return drive_c + "/BBS/AREA" + std::to_string(n) + "/FILES.BBS";
-  }
-  std::string area_directory(int n) const {
-    return "C:\\BBS\\AREA" + std::to_string(n);
-  }
-  // The record only; the caller puts what it wants at list_path(areas).
-  void record(const std::string& name) {
-    ++areas;
-    make_dirs(drive_c + "/BBS/AREA" + std::to_string(areas));
-    farea += area_record(name, area_directory(areas),
-                         area_directory(areas) + "\\FILES.BBS");
-    write_file(farea_path, farea);
-  }
-  void area(const std::string& name, const std::string& list_bytes) {
-    record(name);
-    write_file(list_path(areas), list_bytes);
-  }
-  std::string listing_path() const { return out + "/kova.lst"; }
-  std::string listing() const { return read_file(listing_path()); }
-  RunResult run(RunOptions o = {}) {
-    o.cwd = out;
-    o.env["KOVA_DRIVE_C"] = drive_c;
-    return run_kova({dir / "kova.cfg"}, o);
-  }
-  // Everything readable by the unprivileged user, the output directory
-  // writable by it.
-  RunOptions as_unprivileged() {
-    open_up(dir.path);
-    ::chmod(out.c_str(), 0777);
-    RunOptions o;
-    o.uid = unprivileged_uid();
-    return o;
-  }
-};
+// Everything readable by the unprivileged user, the output directory
+// writable by it.
+RunOptions as_unprivileged(Board& b) {
+  open_up(b.dir.path);
+  ::chmod(b.out.c_str(), 0777);
+  RunOptions o;
+  o.uid = unprivileged_uid();
+  return o;
+}
 
 TEST(Faults, InputsThatCannotBeOpenedArePassedOver) {
   enum class Fault {
@@ -126,7 +86,7 @@ TEST(Faults, InputsThatCannotBeOpenedArePassedOver) {
     b.area("First", first);
     b.area("Broken", new_entry("BROKEN.ZIP", 3));
     b.area("Last", last);
-    RunOptions o = b.as_unprivileged();
+    RunOptions o = as_unprivileged(b);
     std::string broken;
     switch (c.fault) {
       case Fault::kListUnreadable:
@@ -221,7 +181,7 @@ TEST(Faults, ListingThatCannotBeWrittenIsNeverASuccess) {
     Board b;
     const std::string list = new_entry("ONE.ZIP", 7);
     b.area("Only", list);
-    RunOptions o = b.as_unprivileged();
+    RunOptions o = as_unprivileged(b);
     const std::string lst = b.listing_path();
     LinkRemover link;
     switch (c.old) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "plain_board.h"
 #include "test_util.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -34,47 +35,7 @@
 
 namespace {
 
-// Drive C at <dir>/c with the area file at C:\BBS\mwork\farea.dat and area
-// n's list at C:\BBS\AREAn\FILES.BBS; drive D is the output directory, so
-// that a record can name the listing.
-struct Board {
-  TempDir dir;
-  std::string drive_c = dir / "c";
-  std::string out = dir / "out";
-  std::string farea_path = drive_c + "/BBS/mwork/farea.dat";
-  std::string farea;
-  int areas = 0;
-
-  Board() {
-    make_dirs(drive_c + "/BBS/mwork");
-    make_dirs(out);
-    write_file(dir / "kova.cfg", "C:\\BBS\r\nTest BBS\r\nx\r\n7\r\nx\r\n");
-    write_file(farea_path, "");
-  }
-  std::string list_path(int n) const {
-    return drive_c + "/BBS/AREA" + std::to_string(n) + "/FILES.BBS";
-  }
-  void record(const std::string& name, const std::string& dos_list = "") {
-    ++areas;
-    std::string area_dir = "C:\\BBS\\AREA" + std::to_string(areas);
-    make_dirs(drive_c + "/BBS/AREA" + std::to_string(areas));
-    farea += area_record(
-        name, area_dir, dos_list.empty() ? area_dir + "\\FILES.BBS" : dos_list);
-    write_file(farea_path, farea);
-  }
-  void area(const std::string& name, const std::string& list_bytes) {
-    record(name);
-    write_file(list_path(areas), list_bytes);
-  }
-  std::string listing_path() const { return out + "/kova.lst"; }
-  std::string listing() const { return read_file(listing_path()); }
-  RunResult run(RunOptions o = {}) {
-    o.cwd = out;
-    o.env["KOVA_DRIVE_C"] = drive_c;
-    o.env["KOVA_DRIVE_D"] = out;
-    return run_kova({dir / "kova.cfg"}, o);
-  }
-};
+using Board = PlainBoard;
 
 // Area 1 a plain list, area 2 a FIFO that holds kova until the test lets it
 // go (old entries only: the writing pass does not open it again), area 3 a
