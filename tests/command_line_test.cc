@@ -64,33 +64,8 @@ TEST(UsageScreen, IsByteForByteWithCrLfAndTheCp437Rule) {
                      "\r\n"
                      "        /b is optional and to use only you want BIOS "
                      "output.\r\n";
-  EXPECT_EQ(usage_text("v1.4", true), want);
-  std::string help = usage_text("v1.4", false);
-  EXPECT_EQ(help.find("Error !!"), std::string::npos);
-  EXPECT_EQ(help.substr(0, 40), want.substr(0, 40));
-  EXPECT_NE(help.find("man kova"), std::string::npos);
+  EXPECT_EQ(usage_text("v1.4"), want);
   EXPECT_EQ(version_text("v1.4"), "K.O.V.A v1.4\r\n");
-}
-
-TEST(UsageScreen, HelpTellsHowDosPathsReachTheHostInScreenLines) {
-  std::string help = usage_text("v1.4", false);
-  std::string usage = usage_text("v1.4", true);
-  // The usage screen first, as it stands but for its error line.
-  std::string plain = usage;
-  plain.erase(plain.find("Error !!\r\n\r\n"), 12);
-  EXPECT_TRUE(help.starts_with(plain));
-  for (const char* needed :
-       {"KOVA_DRIVE_C=/srv/dosemu/drive_c kova ", "KOVA_DRIVE_D for D:",
-        "any case", "kova.lst is written in the current directory", "man kova"})
-    EXPECT_NE(help.find(needed), std::string::npos) << needed;
-  size_t start = 0;
-  for (size_t lf = help.find('\n'); lf != std::string::npos;
-       start = lf + 1, lf = help.find('\n', start)) {
-    ASSERT_GE(lf, start + 1) << "a bare LF at " << lf;
-    EXPECT_EQ(help[lf - 1], '\r') << help.substr(start, lf - start);
-    EXPECT_LE(lf - 1 - start, 79u) << help.substr(start, lf - start);
-  }
-  EXPECT_TRUE(help.ends_with("\r\n"));
 }
 
 TEST(WriteError, SaysWhatGnuToolsSay) {

@@ -80,12 +80,23 @@ TEST(EndToEnd, BadCommandLinesPrintTheUsageScreen) {
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(file_exists(dir / "kova.lst"));
   }
-  RunResult help = run_kova({"--help"}, in_dir(dir.path));
+}
+
+TEST(EndToEnd, HelpIsLinuxTextInAPipeUnderAUtf8Locale) {
+  TempDir dir;
+  RunOptions o = in_dir(dir.path);
+  o.env["LANG"] = "C.UTF-8";
+  RunResult help = run_kova({"--help"}, o);
   EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.find('\r'), std::string::npos);
   EXPECT_EQ(help.out.find("Error !!"), std::string::npos);
-  EXPECT_NE(help.out.find("Usage : KOVA <cfg_file> {/b}\r\n"),
-            std::string::npos);
-  RunResult h = run_kova({"-h"}, in_dir(dir.path));
+  for (const char* needed :
+       {"Usage: kova CFG_FILE [/b]\n", "\n  kova /srv/bbs/KOVA.CFG\n",
+        "\n  KOVA_DRIVE_C=/srv/dosemu/drive_c kova ", "KOVA_DRIVE_D",
+        "Exit status:\n", "man kova\n"})
+    EXPECT_NE(help.out.find(needed), std::string::npos) << needed;
+  RunResult h = run_kova({"-h"}, o);
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out, help.out);
   EXPECT_EQ(h.err, "");

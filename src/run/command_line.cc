@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/std_streams.h"
 #include "product.h"
+#include "run/help_text.h"
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
   CommandLine cl;
@@ -32,31 +33,16 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   return cl;
 }
 
-std::string usage_text(const char* version, bool with_error) {
+std::string usage_text(const char* version) {
   std::string t = "\r\n";
   t += std::string(kProductName) + " " + kMakersNotice + "\r\n";
   t += "Velmor New Files lister\r\n";
   t += std::string("Version - ") + version + "\r\n\r\n";
-  if (with_error) t += "Error !!\r\n\r\n";
+  t += "Error !!\r\n\r\n";
   t += "Usage : KOVA <cfg_file> {/b}\r\n";
   t += std::string(7, '\xC4') + "\r\n\r\n";
   t += "        Ex: KOVA c:\\velmor\\kova.cfg\r\n\r\n";
   t += "        /b is optional and to use only you want BIOS output.\r\n";
-  if (!with_error) {
-    // What a Linux user needs before the first run, in the screen's manner.
-    t += "\r\n";
-    t += "        On Linux, DOS paths from the BBS data (C:\\BBS\\...) are "
-         "looked\r\n";
-    t += "        up under the folder named by KOVA_DRIVE_C (KOVA_DRIVE_D for "
-         "D:,\r\n";
-    t += "        and so on; unset means /), each name matched in any case. "
-         "The\r\n";
-    t += "        cfg_file itself is a Linux path:\r\n\r\n";
-    t += "        KOVA_DRIVE_C=/srv/dosemu/drive_c kova "
-         "/srv/dosemu/drive_c/bbs/kova.cfg\r\n\r\n";
-    t += "        kova.lst is written in the current directory.\r\n";
-    t += "        The manual page tells the rest: man kova\r\n";
-  }
   return t;
 }
 
@@ -74,10 +60,11 @@ int print_verdict(const CommandLine& cl) {
       print_dos_text(too_many_arguments_text());
       return 1;
     case CommandLineVerdict::kUsage:
-      print_dos_text(usage_text(kProgramVersion, true));
+      print_dos_text(usage_text(kProgramVersion));
       return 1;
     case CommandLineVerdict::kHelp:
-      return output_status(print_dos_text(usage_text(kProgramVersion, false)));
+      return output_status(
+          write_stdout(help_text(kProgramVersion, help_options())));
     case CommandLineVerdict::kVersion:
       return output_status(print_dos_text(version_text(kProgramVersion)));
     case CommandLineVerdict::kRun:

@@ -15,9 +15,9 @@ struct CommandLine {
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);
-// The usage screen as CP437 bytes with CR LF line ends; `with_error` adds
-// the "Error !!" line, its absence (--help) the lines on running on Linux.
-std::string usage_text(const char* version, bool with_error);
+// The usage screen of a wrong command line, as the DOS program prints it:
+// CP437 bytes with CR LF line ends. --help has its own text (help_text.h).
+std::string usage_text(const char* version);
 std::string too_many_arguments_text();
 std::string version_text(const char* version);
 // Prints what a verdict other than kRun asks for; returns the exit status.
