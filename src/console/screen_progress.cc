@@ -1,26 +1,21 @@
 #include "console/screen_progress.h"
 
 #include "console/problem_lines.h"
+#include "console/status_box.h"
 
 namespace {
 
-// The two message rows of the box, and the widths their wipes have.
-constexpr int kReadingRow = 8;  // "Read ...", the scan pass's problems
-constexpr int kCountRow = 9;    // the line count, the writing pass's problems
-constexpr int kWideWipe = 65;   // a whole message
-constexpr int kMissingWipe = 26;
-constexpr int kCountWipe = 19;  // every count a 16-bit counter could give
 // Long enough to read a problem before the next area wipes it.
 constexpr int16_t kProblemPause = 5;
 
 StatusScreen& screen(void* sink) { return *static_cast<StatusScreen*>(sink); }
 
 void reading_list(void* sink, const std::string& file_list_path) {
-  show_reading(screen(sink), kReadingRow, file_list_path);
+  show_reading(screen(sink), kMessageRow, file_list_path);
 }
 
 void line_read(void* sink, int64_t lines) {
-  show_line_count(screen(sink), kCountRow, lines);
+  show_line_count(screen(sink), kDetailRow, lines);
 }
 
 void may_wait(void* sink, bool likely) {
@@ -28,18 +23,18 @@ void may_wait(void* sink, bool likely) {
 }
 
 void list_done(void* sink) {
-  wipe_row(screen(sink), kReadingRow, kWideWipe);
-  wipe_row(screen(sink), kCountRow, kCountWipe);
+  wipe_row(screen(sink), kMessageRow, kWideWipe);
+  wipe_row(screen(sink), kDetailRow, kCountWipe);
 }
 
 void list_missing(void* sink, Pass pass, const ListProblem& problem) {
   StatusScreen& s = screen(sink);
-  int row = pass == Pass::kScan ? kReadingRow : kCountRow;
+  int row = pass == Pass::kScan ? kMessageRow : kDetailRow;
   show_missing_file_list(s, row, *problem.area_directory);
   tell_problem(s, missing_list_line(problem));
   pause_seconds(s, kProblemPause);
   wipe_row(s, row, kWideWipe);
-  if (pass == Pass::kScan) wipe_row(s, kCountRow, kMissingWipe);
+  if (pass == Pass::kScan) wipe_row(s, kDetailRow, kMissingWipe);
 }
 
 void listing_unopened(void* sink, const ListingProblem& problem) {

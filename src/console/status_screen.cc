@@ -4,32 +4,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/status_box.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 
 namespace {
 
-constexpr int kBoxTop = 1;
-constexpr int kBoxLeft = 1;
-constexpr int kBoxBottom = 11;
-constexpr int kBoxRight = 79;
 constexpr uint16_t kBoxFill = 0x17FF;
 constexpr uint8_t kFrameAttr = 0x07;
 constexpr uint8_t kTextAttr = 0x17;
-constexpr int kMessageCol = 2;
-constexpr int kMessageRow = 8;
-constexpr int kDetailRow = 9;
 
 constexpr char kSpaces[] =
     "                                                                 ";
-static_assert(sizeof kSpaces - 1 == 65);
+static_assert(sizeof kSpaces - 1 == kWideWipe);
 
 }  // namespace
 
 void leave_box_standing(StatusScreen& s) {
   Console& c = *s.console;
   console_flush(c);
-  if (c.terminal != nullptr) terminal_restore(*c.terminal, kBoxBottom + 1);
+  if (c.terminal != nullptr) terminal_restore(*c.terminal, kBelowBoxRow);
 }
 
 void move_to(StatusScreen& s, int col, int row) {

@@ -1,6 +1,6 @@
-// The status box: rows 1 to 11, columns 1 to 79, with the banner, the scan
-// progress on rows 8 and 9, and the problem reports. Positions in this file's
-// interface are (column, row). With no terminal the box is kept in the model
+// The status box (its place and rows in status_box.h), with the banner, the
+// scan progress and the problem reports. Positions in this file's interface
+// are (column, row). With no terminal the box is kept in the model
 // only, the reports go to standard error and nothing pauses.
 #pragma once
 

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int64_t kFrameMilliseconds = 33;
-constexpr int kExitRow = 12;  // the row below the status box
 // How long a signal's restore may wait on a terminal that takes nothing
 // (output stopped with Ctrl-S): then it is given up.
 constexpr int64_t kLeaveMilliseconds = 250;
@@ -39,6 +38,7 @@ constexpr int64_t kLeaveMilliseconds = 250;
 struct TerminalState {
   TermCaps caps;
   TerminalGrid grid;
+  int exit_row = -1;  // where every way out leaves the cursor
   bool left = false;  // terminal_restore has run: nothing is drawn again
   int64_t last_frame = -1000;
 };
@@ -165,7 +165,7 @@ void make_exit_bytes(TerminalState& s) {
   std::string bytes;
   caps_put(bytes, s.caps, kSgr0);
   caps_put(bytes, s.caps, kCnorm);
-  grid_put_below(s.grid, bytes, kExitRow);
+  grid_put_below(s.grid, bytes, s.exit_row);
   if (bytes.size() > kExitRoom) bytes.clear();
   int spare = 1 - g_exit_current;
   std::memcpy(g_exit[spare].bytes, bytes.data(), bytes.size());
@@ -261,7 +261,7 @@ bool take_keys() {
 
 }  // namespace
 
-void terminal_setup(Terminal& t) {
+void terminal_setup(Terminal& t, int exit_row) {
   t.usable = false;
   t.state = nullptr;
   if (::isatty(STDOUT_FILENO) != 1) return;
@@ -270,6 +270,7 @@ void terminal_setup(Terminal& t) {
     return;
   TerminalState& s = g_state;
   s = TerminalState{};
+  s.exit_row = exit_row;
   if (!caps_load(s.caps)) return;
   read_size(s);
   grid_start(s.grid, s.caps, locale_is_utf8());

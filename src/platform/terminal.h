@@ -15,11 +15,11 @@ struct Terminal {
 
 // Looks at standard output and TERM; leaves `usable` false when nothing may
 // be drawn. Installs the exit and signal handlers that leave the terminal
-// sane, the cursor on the row below the status box, and those that draw the
+// sane, the cursor at column 0 of `exit_row`, and those that draw the
 // picture again after a stop or a resize. When standard input is the same
 // terminal and kova is in its foreground, sets its input modes for the run
 // (no echo, no line editing); every way out puts them back. Call once.
-void terminal_setup(Terminal& t);
+void terminal_setup(Terminal& t, int exit_row);
 // Clears the terminal; what it shows is then `blank`, cursor top-left.
 void terminal_clear(Terminal& t, const ScreenModel& blank);
 // Sends the cells of `model` that the terminal does not show yet. When
@@ -41,6 +41,6 @@ void terminal_pause(Terminal& t, int seconds);
 // Safe to call more than once.
 void terminal_restore(Terminal& t, int below_row);
 // For signal handlers (async-signal-safe): attributes reset, cursor shown on
-// the row below the status box, input modes as found. Gives up instead of
+// the exit row, input modes as found. Gives up instead of
 // blocking on a terminal that takes no output.
 void terminal_leave_sane();

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/problem_lines.h"
 #include "console/screen_progress.h"
+#include "console/status_box.h"
 #include "console/status_screen.h"
 #include "input/area_file.h"
 #include "input/calendar.h"
@@ -31,7 +32,7 @@ struct RunScreen {
 };
 
 void open_run_screen(RunScreen& screen) {
-  terminal_setup(screen.terminal);
+  terminal_setup(screen.terminal, kBelowBoxRow);
   if (screen.terminal.usable) screen.console.terminal = &screen.terminal;
   screen.status.console = &screen.console;
   screen.status.headless = !screen.terminal.usable;
