@@ -23,7 +23,7 @@ std::unique_ptr<Console> fresh() {
 TEST(Console, PrintfFormatsFromTheCursorInTheCurrentAttribute) {
   auto c = fresh();
   EXPECT_EQ(c->attr, 0x07);  // until set
-  console_move(*c, 9, 2);
+  console_move(*c, Row{9}, Column{2});
   console_set_attr(*c, 0x17);
   console_printf(*c, "Lines : %i", 42);
   EXPECT_EQ(row_text(*c, 9, 2, 10), "Lines : 42");
@@ -35,7 +35,7 @@ TEST(Console, PrintfFormatsFromTheCursorInTheCurrentAttribute) {
 
 TEST(Console, WrapsAfterTheLastColumnAndNewlineGoesToColumnZero) {
   auto c = fresh();
-  console_move(*c, 3, 77);
+  console_move(*c, Row{3}, Column{77});
   console_printf(*c, "abcde");
   EXPECT_EQ(row_text(*c, 3, 77, 3), "abc");
   EXPECT_EQ(row_text(*c, 4, 0, 2), "de");
@@ -48,9 +48,9 @@ TEST(Console, WrapsAfterTheLastColumnAndNewlineGoesToColumnZero) {
 
 TEST(Console, ScrollsBelowTheLastRowWithABlankRowInTheCurrentAttribute) {
   auto c = fresh();
-  console_move(*c, 0, 0);
+  console_move(*c, Row{0}, Column{0});
   console_printf(*c, "top");
-  console_move(*c, 24, 78);
+  console_move(*c, Row{24}, Column{78});
   console_set_attr(*c, 0x1E);
   console_printf(*c, "XYZ");
   // Z went past the last row: everything moved up one.
@@ -66,7 +66,7 @@ TEST(Console, ScrollsBelowTheLastRowWithABlankRowInTheCurrentAttribute) {
 
 TEST(Console, FillBoxSetsEveryCellOfTheBoundsAndLeavesTheCursor) {
   auto c = fresh();
-  console_move(*c, 5, 5);
+  console_move(*c, Row{5}, Column{5});
   console_fill_box(*c, 0x17FF, 1, 1, 11, 79);
   for (int r = 0; r < kScreenRows; ++r)
     for (int k = 0; k < kScreenCols; ++k) {
@@ -100,7 +100,7 @@ TEST(Console, DrawBoxFramesWithTheSingleLineCharacters) {
 
 TEST(Console, ClearScreenBlanksAndHomesTheCursor) {
   auto c = fresh();
-  console_move(*c, 7, 7);
+  console_move(*c, Row{7}, Column{7});
   console_set_attr(*c, 0x17);
   console_printf(*c, "text");
   clear_screen(*c);
@@ -113,9 +113,9 @@ TEST(Console, ClearScreenBlanksAndHomesTheCursor) {
 
 TEST(Console, WritesOffTheScreenAreDroppedNotCrashes) {
   auto c = fresh();
-  console_move(*c, -3, -5);
+  console_move(*c, Row{-3}, Column{-5});
   console_printf(*c, "abc");
-  console_move(*c, 40, 200);
+  console_move(*c, Row{40}, Column{200});
   console_printf(*c, "abc");
   console_fill_box(*c, 0x1741, -10, -10, 100, 100);
   EXPECT_EQ(c->model.cells[0][0].ch, 'A');

@@ -79,19 +79,19 @@ TEST(StatusScreen, ProgressRowsAndTheirWipes) {
   Screen s;
   open_status_screen(s.status, "");
   std::string path = "C:\\BBS\\" + std::string(70, 'P');  // past column 66
-  show_reading(s.status, 8, path);
-  show_line_count(s.status, 9, 1234567);
+  show_reading(s.status, Row{8}, path);
+  show_line_count(s.status, Row{9}, 1234567);
   EXPECT_EQ(s.text(8, 2, 12), "Read C:\\BBS\\");
   EXPECT_EQ(s.text(9, 2, 15), "Lines : 1234567");
   // A text that reaches column 79 runs over the frame and on to row 9.
   EXPECT_EQ(s.console->model.cells[8][79].ch, 'P');
-  wipe_row(s.status, 8, 65);
-  wipe_row(s.status, 9, 19);
+  wipe_row(s.status, Row{8}, 65);
+  wipe_row(s.status, Row{9}, 19);
   EXPECT_EQ(s.text(8, 2, 65), std::string(65, ' '));
   EXPECT_EQ(s.text(8, 67, 12), std::string(12, 'P'));  // the tail stays
   EXPECT_EQ(s.text(9, 2, 19), std::string(19, ' '));
   EXPECT_EQ(s.console->model.cells[9][21], (Cell{0xFF, 0x17}));
-  wipe_row(s.status, 9, 26);
+  wipe_row(s.status, Row{9}, 26);
   EXPECT_EQ(s.text(9, 2, 26), std::string(26, ' '));
   EXPECT_EQ(s.console->model.cells[9][28], (Cell{0xFF, 0x17}));
 }
@@ -99,7 +99,7 @@ TEST(StatusScreen, ProgressRowsAndTheirWipes) {
 TEST(StatusScreen, LineCountMatchesPrintf) {
   Screen s;
   for (long n : {0L, 7L, 32767L, 32768L, 99999999999L, -5L}) {
-    show_line_count(s.status, 9, n);
+    show_line_count(s.status, Row{9}, n);
     std::string want = "Lines : " + std::to_string(n);
     EXPECT_EQ(s.text(9, 2, static_cast<int>(want.size())), want) << n;
   }
@@ -108,7 +108,7 @@ TEST(StatusScreen, LineCountMatchesPrintf) {
 TEST(StatusScreen, MissingFileListStandsOnItsRow) {
   Screen s;
   open_status_screen(s.status, "");
-  show_missing_file_list(s.status, 8, "C:\\BBS\\UTILS");
+  show_missing_file_list(s.status, Row{8}, "C:\\BBS\\UTILS");
   EXPECT_EQ(s.text(8, 2, 36), "Can't open Files.lst in C:\\BBS\\UTILS");
 }
 
@@ -267,7 +267,7 @@ TEST(ScreenProgress, MissingListsAreWipedByPass) {
     open_status_screen(s.status, "");
     Progress p = screen_progress(s.status);
     s.status.headless = true;  // no pause, the line to stderr
-    show_line_count(s.status, 9, 7);
+    show_line_count(s.status, Row{9}, 7);
     testing::internal::CaptureStderr();
     p.list_missing(p.sink, pass, problem);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -66,9 +66,9 @@ void console_close(Console& c) {
 
 void console_use_bios(Console& c) { c.bios = true; }
 
-void console_move(Console& c, int row, int col) {
-  c.row = row;
-  c.col = col;
+void console_move(Console& c, Row row, Column col) {
+  c.row = row.value;
+  c.col = col.value;
 }
 
 void console_set_attr(Console& c, uint8_t attr) { c.attr = attr; }

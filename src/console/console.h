@@ -9,6 +9,15 @@
 
 struct Terminal;
 
+// The two halves of a screen position, named at every call: console_move
+// takes (row, column), the status screen's move_to (column, row).
+struct Row {
+  int value = 0;
+};
+struct Column {
+  int value = 0;
+};
+
 struct Console {
   ScreenModel model;
   int row = 0;  // cursor; may lie outside the screen after console_move
@@ -25,7 +34,7 @@ struct Console {
 void console_open(Console& c);
 void console_close(Console& c);
 void console_use_bios(Console& c);
-void console_move(Console& c, int row, int col);
+void console_move(Console& c, Row row, Column col);
 void console_set_attr(Console& c, uint8_t attr);
 void console_printf(Console& c, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

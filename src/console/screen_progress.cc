@@ -29,7 +29,7 @@ void list_done(void* sink) {
 
 void list_missing(void* sink, Pass pass, const ListProblem& problem) {
   StatusScreen& s = screen(sink);
-  int row = pass == Pass::kScan ? kMessageRow : kDetailRow;
+  Row row = pass == Pass::kScan ? kMessageRow : kDetailRow;
   show_missing_file_list(s, row, *problem.area_directory);
   tell_problem(s, missing_list_line(problem));
   pause_seconds(s, kProblemPause);

@@ -3,6 +3,8 @@
 // top-left corner.
 #pragma once
 
+#include "console/console.h"
+
 constexpr int kBoxLeft = 1;
 constexpr int kBoxTop = 1;
 constexpr int kBoxRight = 79;
@@ -14,9 +16,9 @@ constexpr int kBelowBoxRow = kBoxBottom + 1;
 // read and what could not be opened or written; the second holds the line
 // count, or the reason of a failed open. A problem of the writing pass is
 // told on the second, so that the scan's row is left as it stands.
-constexpr int kMessageCol = 2;
-constexpr int kMessageRow = 8;
-constexpr int kDetailRow = 9;
+constexpr Column kMessageCol{2};
+constexpr Row kMessageRow{8};
+constexpr Row kDetailRow{9};
 
 // The widths the wipes of a message row have.
 constexpr int kWideWipe = 65;  // a whole message

@@ -26,7 +26,7 @@ void leave_box_standing(StatusScreen& s) {
   if (c.terminal != nullptr) terminal_restore(*c.terminal, kBelowBoxRow);
 }
 
-void move_to(StatusScreen& s, int col, int row) {
+void move_to(StatusScreen& s, Column col, Row row) {
   console_move(*s.console, row, col);
 }
 
@@ -44,11 +44,11 @@ void open_status_screen(StatusScreen& s, const std::string& output_switch) {
 
 void show_banner(StatusScreen& s, const char* version) {
   Console& c = *s.console;
-  move_to(s, 26, 2);
+  move_to(s, Column{26}, Row{2});
   console_printf(c, "%s %s", kProductName, kMakersNotice);
-  move_to(s, 27, 3);
+  move_to(s, Column{27}, Row{3});
   console_printf(c, "Velmor New Files listing");
-  move_to(s, 72, 2);
+  move_to(s, Column{72}, Row{2});
   console_printf(c, "%s", version);
 }
 
@@ -59,17 +59,17 @@ void pause_seconds(StatusScreen& s, int16_t n) {
   terminal_pause(*s.console->terminal, n);
 }
 
-void wipe_row(StatusScreen& s, int row, int width) {
+void wipe_row(StatusScreen& s, Row row, int width) {
   move_to(s, kMessageCol, row);
   console_write(*s.console, kSpaces, static_cast<size_t>(width));
 }
 
-void show_reading(StatusScreen& s, int row, const std::string& file_list_path) {
+void show_reading(StatusScreen& s, Row row, const std::string& file_list_path) {
   move_to(s, kMessageCol, row);
   console_printf(*s.console, "Read %s", file_list_path.c_str());
 }
 
-void show_line_count(StatusScreen& s, int row, int64_t lines) {
+void show_line_count(StatusScreen& s, Row row, int64_t lines) {
   // After every line of every list: while nothing else has written since
   // the last count, the next count only redraws the digits that change.
   Console& c = *s.console;
@@ -88,13 +88,13 @@ void show_line_count(StatusScreen& s, int row, int64_t lines) {
                           static_cast<long long>(lines));
     s.count_length = static_cast<size_t>(n);
   }
-  move_to(s, kMessageCol + static_cast<int>(first), row);
+  move_to(s, Column{kMessageCol.value + static_cast<int>(first)}, row);
   console_write(c, s.count_text + first, s.count_length - first);
   s.count_value = lines;
   s.count_generation = c.generation;
 }
 
-void show_missing_file_list(StatusScreen& s, int row,
+void show_missing_file_list(StatusScreen& s, Row row,
                             const std::string& area_directory) {
   move_to(s, kMessageCol, row);
   console_printf(*s.console, "Can't open Files.lst in %s",

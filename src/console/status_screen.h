@@ -25,15 +25,15 @@ struct StatusScreen {
 
 void open_status_screen(StatusScreen& s, const std::string& output_switch);
 void show_banner(StatusScreen& s, const char* version);
-void move_to(StatusScreen& s, int col, int row);
+void move_to(StatusScreen& s, Column col, Row row);
 void pause_seconds(StatusScreen& s, int16_t n);
 // Spaces from column 2 of `row`: 65, 26 or 19 of them.
-void wipe_row(StatusScreen& s, int row, int width);
+void wipe_row(StatusScreen& s, Row row, int width);
 
-void show_reading(StatusScreen& s, int row, const std::string& file_list_path);
-void show_line_count(StatusScreen& s, int row, int64_t lines);
+void show_reading(StatusScreen& s, Row row, const std::string& file_list_path);
+void show_line_count(StatusScreen& s, Row row, int64_t lines);
 // "Can't open Files.lst in %s" on `row`.
-void show_missing_file_list(StatusScreen& s, int row,
+void show_missing_file_list(StatusScreen& s, Row row,
                             const std::string& area_directory);
 
 // The reason row for the errno of a failed open; null when there is none.
