@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,8 +122,8 @@ TEST_F(DosPathTest, MapsDosPathsOntoHostNames) {
        root_ + "/d"},
       {"ASCII letters fold, high bytes compared exactly", "C:\\CAF\x82.TXT",
        c + "/Caf\x82.txt"},
-      {"CP437 capital e-acute is not folded", "C:\\CAF\x90.TXT",
-       c + "/CAF\x90.TXT"},
+      {"CP437 capital e-acute folds to its small letter", "C:\\CAF\x90.TXT",
+       c + "/Caf\x82.txt"},
   };
   // A run shares one cache over all its paths; what was listed for one
   // path must not change the answer for the next.
@@ -148,6 +149,7 @@ TEST_F(DosPathTest, DirectoryIsListedOnceAndAnsweredFromTheListing) {
             utils + "/FILES.bbs");
   std::vector<std::string> listed;
   for (const auto& [dir, names] : cache.listings) listed.push_back(dir);
+  std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed,
             (std::vector<std::string>{root_ + "/c", root_ + "/c/bbs", utils}));
 
@@ -163,7 +165,70 @@ TEST_F(DosPathTest, DirectoryIsListedOnceAndAnsweredFromTheListing) {
   // A name that appeared after the listing is not found case-blind either.
   EXPECT_EQ(map_dos_path(cache, "C:\\BBS\\FILES\\UTILS\\RENAMED"),
             utils + "/RENAMED");
-  EXPECT_EQ(cache.listings.size(), 3u);
+  // A path that is not found has looked for twins of each folder on its
+  // way: Files is listed now, once.
+  EXPECT_EQ(cache.listings.size(), 4u);
+  EXPECT_EQ(map_dos_path(cache, "C:\\BBS\\FILES\\UTILS\\RENAMED"),
+            utils + "/RENAMED");
+  EXPECT_EQ(cache.listings.size(), 4u);
+}
+
+// Names a DOS board leaves on a Linux disk in other spellings, each looked
+// up from the record's CP437 bytes in a fresh cache:
+//   M\xc3\x9cSIK (UTF-8 Ü)      m\xc3\xbcsik/LIST (UTF-8 ü, lower case)
+//   Caf\x82 (raw CP437 é)      Cafe\xcc\x81 (e + combining acute, NFD)
+//   \xc3\xa1rea (UTF-8 á)       twin FILES/ and files/, the list under files/
+TEST_F(DosPathTest, MatchesNamesAcrossCaseAndEncoding) {
+  const std::string c = root_ + "/c";
+  for (const char* dir :
+       {"/c/M\xc3\x9cSIK", "/c/m\xc3\xbcsik", "/c/Cafe\xcc\x81",
+        "/c/\xc3\xa1rea", "/c/FILES/A1", "/c/files/A2", "/c/files/A1",
+        "/c/Stra\xe1"
+        "e"})
+    fs::create_directories(root_ + dir);
+  std::ofstream(root_ + "/c/m\xc3\xbcsik/LIST") << "x";
+  std::ofstream(root_ + "/c/files/A1/FILES.BBS") << "x";
+  struct Case {
+    const char* label;
+    std::string dos;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"CP437 U-umlaut finds its UTF-8 form", "C:\\M\x9aSIK",
+       c + "/M\xc3\x9cSIK"},
+      {"and the first of the two in byte order when only the folder is named",
+       "C:\\m\x81SIK", c + "/M\xc3\x9cSIK"},
+      {"the lower-case UTF-8 twin where only it holds the list",
+       "C:\\M\x9aSIK\\LIST", c + "/m\xc3\xbcsik/LIST"},
+      {"a decomposed UTF-8 name is composed first", "C:\\CAF\x90",
+       c + "/Cafe\xcc\x81"},
+      {"an accent is never dropped", "C:\\AREA", c + "/AREA"},
+      {"a-acute matches only a-acute", "C:\\\xa0REA", c + "/\xc3\xa1rea"},
+      {"twin folders: the second holds the list", "C:\\FILES\\A1\\FILES.BBS",
+       c + "/files/A1/FILES.BBS"},
+      {"twin folders: none holds it, the first one is named",
+       "C:\\FILES\\A2\\FILES.BBS", c + "/FILES/A2/FILES.BBS"},
+      {"twin folders: as written first even when not first in byte order",
+       "C:\\files\\A2", c + "/files/A2"},
+      {"a raw CP437 name that is not UTF-8",
+       "C:\\STRA\xe1"
+       "E",
+       c + "/Stra\xe1"
+           "e"},
+  };
+  for (const Case& t : cases) {
+    DosPathCache fresh;
+    EXPECT_EQ(map_dos_path(fresh, t.dos), t.host) << t.label;
+  }
+}
+
+TEST_F(DosPathTest, DriveHintNamesAnUnsetDrive) {
+  EXPECT_EQ(drive_hint("E:\\BBS"), "KOVA_DRIVE_E is not set, so E: is /");
+  EXPECT_EQ(drive_hint("f:"), "KOVA_DRIVE_F is not set, so F: is /");
+  EXPECT_EQ(drive_hint("C:\\BBS"), "");
+  EXPECT_EQ(drive_hint("BBS\\X"), "");
+  unsetenv("KOVA_DRIVE_C");
+  EXPECT_EQ(drive_hint("\\BBS"), "KOVA_DRIVE_C is not set, so C: is /");
 }
 
 }  // namespace

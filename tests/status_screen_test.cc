@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -140,6 +141,9 @@ TEST(StatusScreen, ReasonTableCoversTheErrnoValues) {
 }
 
 TEST(ProblemLines, SayWhatWasTriedAndWhy) {
+  // The drive hint reads the environment: C is set, D is not.
+  setenv("KOVA_DRIVE_C", "/srv/dos/c", 1);
+  unsetenv("KOVA_DRIVE_D");
   const std::string docs = "C:\\BBS\\FILES\\DOCS";
   const std::string docs_list = "C:\\BBS\\FILES\\DOCS\\FILES.BBS";
   ListProblem missing;
@@ -151,6 +155,12 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
   ListProblem itself = missing;
   itself.error = 0;
   itself.is_the_listing = true;
+  const std::string cafe_list = "D:\\FILES\\CAFE\\FILES.BBS";
+  ListProblem on_unset_drive = missing;
+  on_unset_drive.dos_path = &cafe_list;
+  on_unset_drive.host_path = "/FILES/CAFE/FILES.BBS";
+  ListProblem itself_unset = itself;
+  itself_unset.dos_path = &cafe_list;
   ListingProblem directory{"/srv/out/kova.lst", true, EISDIR, ""};
   ListingProblem no_reason{"/srv/out/kova.lst", true, EIO, ""};
   ListingProblem no_room{"/srv/out/kova.lst", true, EACCES, "/srv/out"};
@@ -167,6 +177,15 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
        "C:\\BBS\\FILES\\DOCS\\FILES.BBS at "
        "/srv/dos/c/bbs/files/docs/FILES.BBS: it is the listing being "
        "written)\n"},
+      {missing_list_line(on_unset_drive),
+       "kova: Can't open Files.lst in C:\\BBS\\FILES\\DOCS (area 4, "
+       "D:\\FILES\\CAFE\\FILES.BBS at /FILES/CAFE/FILES.BBS: No such file "
+       "or directory; KOVA_DRIVE_D is not set, so D: is /)\n"},
+      {missing_list_line(itself_unset),
+       "kova: Can't open Files.lst in C:\\BBS\\FILES\\DOCS (area 4, "
+       "D:\\FILES\\CAFE\\FILES.BBS at "
+       "/srv/dos/c/bbs/files/docs/FILES.BBS: it is the listing being "
+       "written)\n"},
       {listing_unopened_line(directory),
        "kova: Can't open /srv/out/kova.lst: Bad Write permission (Is a "
        "directory)\n"},
@@ -181,8 +200,14 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
                                "/srv/dos/c/BBS/mwork/farea.dat", ENOENT),
        "kova: Can't open C:\\BBS\\mwork\\farea.dat: Path Not found "
        "(/srv/dos/c/BBS/mwork/farea.dat: No such file or directory)\n"},
+      {area_file_unopened_line("D:\\BBS\\MWORK\\FAREA.DAT",
+                               "/BBS/MWORK/FAREA.DAT", ENOENT),
+       "kova: Can't open D:\\BBS\\MWORK\\FAREA.DAT: Path Not found "
+       "(/BBS/MWORK/FAREA.DAT: No such file or directory; KOVA_DRIVE_D is not "
+       "set, so D: is /)\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+  unsetenv("KOVA_DRIVE_C");
 }
 
 TEST(ProblemLines, DataReachesThemWithoutItsControlBytes) {
@@ -254,6 +279,7 @@ TEST(ScreenProgress, EventsWriteTheirRowsAndWipes) {
 }
 
 TEST(ScreenProgress, MissingListsAreWipedByPass) {
+  setenv("KOVA_DRIVE_C", "/c", 1);  // no drive hint in the line
   const std::string dir = "C:\\BBS\\GONE";
   const std::string list = dir + "\\FILES.BBS";
   ListProblem problem;
@@ -283,6 +309,7 @@ TEST(ScreenProgress, MissingListsAreWipedByPass) {
       EXPECT_EQ(s.console->model.cells[8][2], (Cell{0xFF, 0x17}));
     }
   }
+  unsetenv("KOVA_DRIVE_C");
 }
 
 TEST(ScreenProgress, NoTerminalLeavesTheLineCountUnshown) {

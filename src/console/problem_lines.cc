@@ -3,12 +3,22 @@
 #include <cstring>
 
 #include "console/status_screen.h"
+#include "platform/dos_path.h"
 #include "platform/stderr_text.h"
 
 namespace {
 
 std::string line(const std::string& text, const std::string& detail) {
   return "kova: " + text + " (" + detail + ")\n";
+}
+
+// What was tried, with the hint that an unset drive variable sent the path
+// to the host's root.
+std::string tried(const std::string& dos_path, const std::string& host_path,
+                  const std::string& why) {
+  std::string hint = drive_hint(dos_path);
+  return stderr_host_text(host_path) + ": " + why +
+         (hint.empty() ? "" : "; " + hint);
 }
 
 std::string reason_of(int error) {
@@ -24,7 +34,8 @@ std::string missing_list_line(const ListProblem& p) {
   return line("Can't open Files.lst in " + stderr_dos_text(*p.area_directory),
               "area " + std::to_string(p.area_number) + ", " +
                   stderr_dos_text(*p.dos_path) + " at " +
-                  stderr_host_text(p.host_path) + ": " + why);
+                  (p.is_the_listing ? stderr_host_text(p.host_path) + ": " + why
+                                    : tried(*p.dos_path, p.host_path, why)));
 }
 
 std::string listing_unopened_line(const ListingProblem& p) {
@@ -44,5 +55,5 @@ std::string listing_unwritten_line(const std::string& path, int error) {
 std::string area_file_unopened_line(const std::string& dos_path,
                                     const std::string& host_path, int error) {
   return line("Can't open " + stderr_dos_text(dos_path) + reason_of(error),
-              stderr_host_text(host_path) + ": " + std::strerror(error));
+              tried(dos_path, host_path, std::strerror(error)));
 }

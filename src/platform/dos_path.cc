@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/dos_name.h"
+
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
@@ -15,22 +17,28 @@ bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Only A-Z fold: bytes above 127 are code-page characters, compared exactly.
-char fold_ascii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
-std::string folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = fold_ascii(c);
-  return out;
+// The letter of the drive a path starts on, or 0 for a relative path.
+char drive_of(std::string_view dos_path) {
+  if (dos_path.size() >= 2 && is_ascii_letter(dos_path[0]) &&
+      dos_path[1] == ':')
+    return upper_ascii(dos_path[0]);
+  if (!dos_path.empty() && is_separator(dos_path[0])) return 'C';
+  return 0;
+}
+
+const char* drive_value(char letter) {
+  std::string name = "KOVA_DRIVE_";
+  name += letter;
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
 // The drive's root as the sysop configured it; unset or empty is "/".
 std::string drive_root(char letter) {
-  std::string name = "KOVA_DRIVE_";
-  name += fold_ascii(letter);
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr || *value == '\0') return "/";
-  return value;
+  const char* value = drive_value(letter);
+  return value != nullptr ? value : "/";
 }
 
 // `base` empty stands for the current directory.
@@ -55,8 +63,8 @@ struct DirCloser {
 };
 
 // The sorted listing of `dir`, read on first use and kept. A directory that
-// cannot be read gives nullptr and is not kept: it has no case-blind matches,
-// yet names in it may still be reachable as written.
+// cannot be read gives nullptr and is not kept: it has no matches, yet
+// names in it may still be reachable as written.
 const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   auto it = cache.listings.find(dir);
   if (it != cache.listings.end()) return &it->second;
@@ -70,9 +78,18 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   }
   // std::string orders by unsigned byte, which is the order wanted here.
   std::sort(listing.names.begin(), listing.names.end());
-  // emplace keeps the first name to fold to a key.
-  for (size_t i = 0; i < listing.names.size(); ++i)
-    listing.first_by_folded.emplace(folded(listing.names[i]), i);
+  std::string utf8_key;
+  for (size_t i = 0; i < listing.names.size(); ++i) {
+    const std::string& name = listing.names[i];
+    std::string key = dos_name_key(name);
+    // An ASCII name reads the same either way: one key.
+    bool ascii = std::all_of(name.begin(), name.end(),
+                             [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && utf8_name_key(name, utf8_key) && utf8_key != key)
+      listing.keys.emplace_back(utf8_key, static_cast<uint32_t>(i));
+    listing.keys.emplace_back(std::move(key), static_cast<uint32_t>(i));
+  }
+  std::sort(listing.keys.begin(), listing.keys.end());
   return &cache.listings.emplace(dir, std::move(listing)).first->second;
 }
 
@@ -84,17 +101,93 @@ bool exists_as_written(const DosPathCache& cache, const std::string& dir,
   return std::binary_search(names.begin(), names.end(), name);
 }
 
+// The names in `listing` that match `component`, in byte order.
+std::vector<const std::string*> matches_of(const DirListing& listing,
+                                           std::string_view component) {
+  std::string key = dos_name_key(component);
+  auto first = std::lower_bound(
+      listing.keys.begin(), listing.keys.end(), key,
+      [](const auto& entry, const std::string& k) { return entry.first < k; });
+  std::vector<const std::string*> found;
+  for (auto it = first; it != listing.keys.end() && it->first == key; ++it)
+    found.push_back(&listing.names[it->second]);
+  return found;
+}
+
+struct Lookup {
+  DosPathCache& cache;
+  const std::vector<std::string_view>& parts;
+};
+
+bool passes_through(std::string_view part) {
+  return part == "." || part == "..";
+}
+
+// True when parts[i..] resolve under `host` to a path that exists; `out` is
+// then that path. Each host directory on the way is visited once, so the
+// work is bounded by the matching directories of the tree.
+bool resolve(Lookup& l, const std::string& host, size_t i, std::string& out) {
+  // Every name taken so far was seen to exist, as written or listed.
+  if (i == l.parts.size()) {
+    out = host;
+    return true;
+  }
+  std::string_view part = l.parts[i];
+  if (passes_through(part)) {
+    std::string next = join(host, part);
+    if (i + 1 == l.parts.size() && !name_exists(next)) return false;
+    return resolve(l, next, i + 1, out);
+  }
+  std::string dir = as_directory(host);
+  bool as_written = exists_as_written(l.cache, dir, part);
+  if (as_written && resolve(l, join(host, part), i + 1, out)) return true;
+  // Other spellings only when the one as written leads nowhere: a board
+  // stored as its records spell it never lists a directory.
+  const DirListing* listing = listing_of(l.cache, dir);
+  if (listing == nullptr) return false;
+  for (const std::string* name : matches_of(*listing, part)) {
+    if (as_written && *name == part) continue;
+    if (resolve(l, join(host, *name), i + 1, out)) return true;
+  }
+  return false;
+}
+
+// The path a failed lookup names: at each step the name as written when it
+// exists, else the first match; past a step with neither, as written.
+std::string first_matches(Lookup& l, std::string host) {
+  bool matching = true;
+  for (std::string_view part : l.parts) {
+    if (!matching || passes_through(part)) {
+      host = join(host, part);
+      continue;
+    }
+    std::string dir = as_directory(host);
+    if (exists_as_written(l.cache, dir, part)) {
+      host = join(host, part);
+      continue;
+    }
+    const DirListing* listing = listing_of(l.cache, dir);
+    std::vector<const std::string*> found;
+    if (listing != nullptr) found = matches_of(*listing, part);
+    if (found.empty()) {
+      matching = false;
+      host = join(host, part);
+    } else {
+      host = join(host, *found.front());
+    }
+  }
+  return host;
+}
+
 }  // namespace
 
 std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
   std::string base;  // empty: the current directory
   size_t pos = 0;
-  if (dos_path.size() >= 2 && is_ascii_letter(dos_path[0]) &&
-      dos_path[1] == ':') {
-    base = drive_root(dos_path[0]);
-    pos = 2;
-  } else if (!dos_path.empty() && is_separator(dos_path[0])) {
-    base = drive_root('C');
+  char drive = drive_of(dos_path);
+  if (drive != 0) {
+    base = drive_root(drive);
+    if (!is_separator(dos_path[0])) pos = 2;
   }
 
   std::vector<std::string_view> parts;
@@ -109,33 +202,15 @@ std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
   for (std::string_view p : parts) written = join(written, p);
   if (parts.empty() || name_exists(written)) return written;
 
-  std::string host = base;
-  bool matching = true;
-  for (std::string_view p : parts) {
-    if (!matching || p == "." || p == "..") {
-      host = join(host, p);
-      continue;
-    }
-    std::string dir = as_directory(host);
-    if (exists_as_written(cache, dir, p)) {
-      host = join(host, p);
-      continue;
-    }
-    const DirListing* listing = listing_of(cache, dir);
-    const std::string* found = nullptr;
-    if (listing != nullptr) {
-      auto match = listing->first_by_folded.find(folded(p));
-      if (match != listing->first_by_folded.end())
-        found = &listing->names[match->second];
-    }
-    if (found == nullptr) {
-      // Nothing further can match below a name that is not there; the open
-      // will fail on the path as written.
-      matching = false;
-      host = join(host, p);
-    } else {
-      host = join(host, *found);
-    }
-  }
-  return host;
+  Lookup lookup{cache, parts};
+  std::string found;
+  if (resolve(lookup, base, 0, found)) return found;
+  return first_matches(lookup, base);
+}
+
+std::string drive_hint(std::string_view dos_path) {
+  char drive = drive_of(dos_path);
+  if (drive == 0 || drive_value(drive) != nullptr) return "";
+  return std::string("KOVA_DRIVE_") + drive + " is not set, so " + drive +
+         ": is /";
 }
