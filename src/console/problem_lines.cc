@@ -1,9 +1,8 @@
 #include "console/problem_lines.h"
 
-#include <cstring>
-
 #include "console/status_screen.h"
 #include "platform/dos_path.h"
+#include "platform/file_errors.h"
 #include "platform/stderr_text.h"
 
 namespace {
@@ -30,7 +29,7 @@ std::string reason_of(int error) {
 
 std::string missing_list_line(const ListProblem& p) {
   std::string why = p.is_the_listing ? "it is the listing being written"
-                                     : std::strerror(p.error);
+                                     : system_reason(p.error);
   return line("Can't open Files.lst in " + stderr_dos_text(*p.area_directory),
               "area " + std::to_string(p.area_number) + ", " +
                   stderr_dos_text(*p.dos_path) + " at " +
@@ -39,7 +38,7 @@ std::string missing_list_line(const ListProblem& p) {
 }
 
 std::string listing_unopened_line(const ListingProblem& p) {
-  std::string detail = std::strerror(p.error);
+  std::string detail = system_reason(p.error);
   if (!p.directory.empty())
     detail = "cannot create a file in " + stderr_host_text(p.directory) + ": " +
              detail;
@@ -49,11 +48,11 @@ std::string listing_unopened_line(const ListingProblem& p) {
 }
 
 std::string listing_unwritten_line(const std::string& path, int error) {
-  return line("Can't write " + stderr_host_text(path), std::strerror(error));
+  return line("Can't write " + stderr_host_text(path), system_reason(error));
 }
 
 std::string area_file_unopened_line(const std::string& dos_path,
                                     const std::string& host_path, int error) {
   return line("Can't open " + stderr_dos_text(dos_path) + reason_of(error),
-              tried(dos_path, host_path, std::strerror(error)));
+              tried(dos_path, host_path, system_reason(error)));
 }

@@ -1,10 +1,10 @@
 #include "console/status_screen.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "console/status_box.h"
+#include "platform/file_errors.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 
@@ -102,23 +102,21 @@ void show_missing_file_list(StatusScreen& s, Row row,
 }
 
 const char* open_failure_reason(int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
+  switch (file_error_kind(err)) {
+    case FileErrorKind::kNoPermission:
+    case FileErrorKind::kIsDirectory:
       return "Bad Write permission";
-    case EEXIST:
+    case FileErrorKind::kExists:
       return "File exists";
-    case EMFILE:
-    case ENFILE:
+    case FileErrorKind::kNoHandles:
       return "No More Handle Available";
-    case ENOENT:
-    case ENOTDIR:
+    case FileErrorKind::kNotFound:
       return "Path Not found";
-    default:
-      return nullptr;
+    case FileErrorKind::kNone:
+    case FileErrorKind::kOther:
+      break;
   }
+  return nullptr;
 }
 
 void show_open_error(StatusScreen& s, const std::string& path, bool with_reason,

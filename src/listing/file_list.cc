@@ -1,7 +1,6 @@
 #include "listing/file_list.h"
 
-#include <cerrno>
-
+#include "platform/file_errors.h"
 #include "platform/files.h"
 
 namespace {
@@ -57,7 +56,7 @@ Outcome open_area_list(const AreaRecord& area, long area_number, Pass pass,
       return Outcome::kDone;
     close_file(list);
     problem.is_the_listing = true;
-  } else if (problem.error == EMFILE || problem.error == ENFILE) {
+  } else if (file_error_kind(problem.error) == FileErrorKind::kNoHandles) {
     // The host's limit, not this list's fault: passing the area over would
     // leave a listing short of it.
     ListingProblem limit;

@@ -1,0 +1,18 @@
+// What the errno of a failed file operation means to kova, sorted here and
+// nowhere else: the kinds that its choices and its screen reasons turn on,
+// and the system's own words for the lines on standard error.
+#pragma once
+
+enum class FileErrorKind {
+  kNone,          // 0: no failure
+  kNoPermission,  // refused: access, permission, a read-only filesystem
+  kIsDirectory,
+  kExists,
+  kNoHandles,  // the process's or the system's descriptors are used up
+  kNotFound,   // a missing file or a missing directory on the way
+  kOther,
+};
+
+FileErrorKind file_error_kind(int error);
+// strerror's text for `error`.
+const char* system_reason(int error);
