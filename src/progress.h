@@ -29,6 +29,7 @@ struct ListingProblem {
   int error = 0;
   // Set when it was the new file in this directory that could not be made.
   std::string directory;
+  std::string note;  // why the old file could not be written instead
 };
 
 struct Progress {
@@ -54,6 +55,10 @@ struct Progress {
       [](void*, const ListingProblem&) {};
   void (*listing_unwritten)(void* sink, const std::string& path,
                             int error) = [](void*, const std::string&, int) {};
+  // A copy into the old file failed part-way: after the report above, the
+  // old file may now be incomplete.
+  void (*listing_incomplete)(void* sink, const std::string& path) =
+      [](void*, const std::string&) {};
   // Every area has been through both passes.
   void (*areas_done)(void* sink) = [](void*) {};
 };

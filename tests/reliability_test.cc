@@ -37,6 +37,19 @@ namespace {
 
 using Board = PlainBoard;
 
+// The files `pid` holds open in `dir`, named or not (an unnamed one reads
+// as "#inode (deleted)").
+std::string files_open_in(int pid, const std::string& dir) {
+  std::string names;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
+    std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+    if (target.starts_with(dir + "/")) names += target.substr(dir.size() + 1);
+  }
+  return names;
+}
+
 // Area 1 a plain list, area 2 a FIFO that holds kova until the test lets it
 // go (old entries only: the writing pass does not open it again), area 3 a
 // plain list. While held, the new file already has the header and area 1.
@@ -227,7 +240,7 @@ TEST(Reliability, SignalPartWayLeavesTheOldListingAndNoNewFile) {
     RunOptions o;
     o.on_started = [&](int pid) {
       int fd = h.wait_for_reader();
-      during = leftovers(b.out);
+      during = files_open_in(pid, b.out);
       ::kill(pid, sig);
       // Until kova has gone, so that it meets the signal while held.
       siginfo_t info;
@@ -243,6 +256,9 @@ TEST(Reliability, SignalPartWayLeavesTheOldListingAndNoNewFile) {
     RunResult r = b.run(o);
     EXPECT_NE(during, "") << "no new file while held: the case shows nothing";
     EXPECT_EQ(r.signal, sig) << "status " << r.status << ": " << r.err;
+    // The cron mail says what happened.
+    EXPECT_EQ(r.err, std::string("kova: stopped by SIG") + sigabbrev_np(sig) +
+                         "; " + b.listing_path() + " is as it was\n");
     EXPECT_EQ(b.listing(), old_bytes);
     EXPECT_EQ(leftovers(b.out), "");
   }

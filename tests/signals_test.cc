@@ -47,7 +47,7 @@ TEST(Signals, AnEndingSignalRemovesTheRegisteredFileAndEndsByThatSignal) {
     ASSERT_GE(dir_fd, 0);
     int wstatus = in_child([&] {
       signals_install();
-      if (!signals_remove_on_death(dir_fd, "kova.tmp")) ::_exit(3);
+      if (signals_remove_on_death(dir_fd, "kova.tmp") < 0) ::_exit(3);
       ::raise(sig);
       ::_exit(4);
     });
@@ -59,30 +59,23 @@ TEST(Signals, AnEndingSignalRemovesTheRegisteredFileAndEndsByThatSignal) {
   }
 }
 
-TEST(Signals, AKeptFileStaysAndALaterNameReplacesTheFirst) {
+TEST(Signals, AKeptFileStaysAndEveryOtherRegisteredFileGoes) {
   TempDir dir;
   write_file(dir / "first.tmp", "x");
   write_file(dir / "second.tmp", "x");
+  write_file(dir / "third.tmp", "x");
   int wstatus = in_child([&] {
     signals_install();
-    signals_remove_on_death(AT_FDCWD, (dir / "first.tmp").c_str());
+    int first = signals_remove_on_death(AT_FDCWD, (dir / "first.tmp").c_str());
     signals_remove_on_death(AT_FDCWD, (dir / "second.tmp").c_str());
-    signals_keep();
-    ::raise(SIGTERM);
-  });
-  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM);
-  EXPECT_TRUE(file_exists(dir / "first.tmp"));
-  EXPECT_TRUE(file_exists(dir / "second.tmp"));
-
-  wstatus = in_child([&] {
-    signals_install();
-    signals_remove_on_death(AT_FDCWD, (dir / "first.tmp").c_str());
-    signals_remove_on_death(AT_FDCWD, (dir / "second.tmp").c_str());
+    signals_keep(first);
+    signals_remove_on_death(AT_FDCWD, (dir / "third.tmp").c_str());
     ::raise(SIGTERM);
   });
   EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM);
   EXPECT_TRUE(file_exists(dir / "first.tmp"));
   EXPECT_FALSE(file_exists(dir / "second.tmp"));
+  EXPECT_FALSE(file_exists(dir / "third.tmp"));
 }
 
 TEST(Signals, ASignalIgnoredAtTheStartStaysIgnored) {

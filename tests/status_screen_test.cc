@@ -161,9 +161,9 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
   on_unset_drive.host_path = "/FILES/CAFE/FILES.BBS";
   ListProblem itself_unset = itself;
   itself_unset.dos_path = &cafe_list;
-  ListingProblem directory{"/srv/out/kova.lst", true, EISDIR, ""};
-  ListingProblem no_reason{"/srv/out/kova.lst", true, EIO, ""};
-  ListingProblem no_room{"/srv/out/kova.lst", true, EACCES, "/srv/out"};
+  ListingProblem directory{"/srv/out/kova.lst", true, EISDIR, "", ""};
+  ListingProblem no_reason{"/srv/out/kova.lst", true, EIO, "", ""};
+  ListingProblem no_room{"/srv/out/kova.lst", true, EACCES, "/srv/out", ""};
   const struct {
     std::string got;
     const char* want;

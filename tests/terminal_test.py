@@ -799,7 +799,13 @@ def test_signals_leave_terminal_sane(c, root):
                 os.kill(p.kova_pid(), how)
             c.equal(code, p.wait_status(), label + ": status the shell saw")
             rows = p.text()
-            want = with_marker(status_box(), 12, 25)
+            # The stop line, as the terminal wraps it, then the shell's.
+            stop = "kova: stopped by %s; %s is as it was" % (
+                "SIGINT" if how == "keys" else label,
+                os.path.join(cwd, "kova.lst"))
+            told = [stop[i:i + 80].rstrip() for i in range(0, len(stop), 80)]
+            end = 12 + len(told)
+            want = with_marker(status_box()[:12] + told, end, 25)
             # The count reached is the pipe's business, not the test's; the
             # terminal itself echoes a typed ^C where the cursor stood.
             after = {8: progress[8],
@@ -808,13 +814,13 @@ def test_signals_leave_terminal_sane(c, root):
                 if m.match(rows[r]):
                     want[r] = rows[r]
             c.screen(want, rows, label + ": picture after the signal")
-            marker = p.cells()[12][:len(MARKER)]
+            marker = p.cells()[end][:len(MARKER)]
             c.true(all(st.plain() for _, st in marker),
                    "%s: attributes not reset, the shell prints in %s"
                    % (label, marker[0][1] if marker else "?"))
             y, x, shown = p.cursor()
             c.true(shown, label + ": cursor left hidden")
-            c.equal((12, len(MARKER)), (y, x),
+            c.equal((end, len(MARKER)), (y, x),
                     label + ": cursor (row, column) after the marker")
             c.equal((True, True), p.modes(),
                     label + ": (echo, canonical input) after the signal")

@@ -42,6 +42,7 @@ std::string listing_unopened_line(const ListingProblem& p) {
   if (!p.directory.empty())
     detail = "cannot create a file in " + stderr_host_text(p.directory) + ": " +
              detail;
+  if (!p.note.empty()) detail += "; " + p.note;
   return line("Can't open " + stderr_host_text(p.path) +
                   (p.with_reason ? reason_of(p.error) : ""),
               detail);
@@ -49,6 +50,10 @@ std::string listing_unopened_line(const ListingProblem& p) {
 
 std::string listing_unwritten_line(const std::string& path, int error) {
   return line("Can't write " + stderr_host_text(path), system_reason(error));
+}
+
+std::string listing_incomplete_line(const std::string& path) {
+  return "kova: " + stderr_host_text(path) + " may now be incomplete\n";
 }
 
 std::string area_file_unopened_line(const std::string& dos_path,

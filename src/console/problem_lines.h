@@ -11,5 +11,6 @@
 std::string missing_list_line(const ListProblem& problem);
 std::string listing_unopened_line(const ListingProblem& problem);
 std::string listing_unwritten_line(const std::string& path, int error);
+std::string listing_incomplete_line(const std::string& path);
 std::string area_file_unopened_line(const std::string& dos_path,
                                     const std::string& host_path, int error);

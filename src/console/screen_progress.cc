@@ -48,6 +48,10 @@ void listing_unwritten(void* sink, const std::string& path, int error) {
   tell_problem(screen(sink), listing_unwritten_line(path, error));
 }
 
+void listing_incomplete(void* sink, const std::string& path) {
+  tell_problem(screen(sink), listing_incomplete_line(path));
+}
+
 void areas_done(void* sink) { close_status_screen(screen(sink)); }
 
 }  // namespace
@@ -62,6 +66,7 @@ Progress screen_progress(StatusScreen& s) {
   p.list_missing = list_missing;
   p.listing_unopened = listing_unopened;
   p.listing_unwritten = listing_unwritten;
+  p.listing_incomplete = listing_incomplete;
   p.areas_done = areas_done;
   return p;
 }

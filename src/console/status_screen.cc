@@ -5,6 +5,7 @@
 
 #include "console/status_box.h"
 #include "platform/file_errors.h"
+#include "platform/signals.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 
@@ -142,13 +143,16 @@ void close_status_screen(StatusScreen& s) {
 }
 
 void tell_problem(StatusScreen& s, const std::string& line) {
-  if (s.headless)
+  if (s.headless) {
     write_stderr(line);
-  else
-    s.untold += line;
+    return;
+  }
+  s.untold += line;
+  signals_add_untold(line);  // for a signal that ends the run before then
 }
 
 void tell_untold_problems(StatusScreen& s) {
+  signals_clear_untold();
   write_stderr(s.untold);
   s.untold.clear();
 }

@@ -125,10 +125,6 @@ FileIdentity identity_of(const FileHandle& f) {
   return id;
 }
 
-int open_directory(const std::string& path, FileHandle& out) {
-  return open_with(path, O_RDONLY | O_DIRECTORY, out);
-}
-
 NameKind kind_at(const FileHandle& dir, const std::string& name) {
   struct stat st;
   if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -136,51 +132,6 @@ NameKind kind_at(const FileHandle& dir, const std::string& name) {
   if (S_ISREG(st.st_mode)) return NameKind::kRegular;
   if (S_ISDIR(st.st_mode)) return NameKind::kDirectory;
   return NameKind::kOther;
-}
-
-namespace {
-
-int open_at(const FileHandle& dir, const std::string& name, int flags,
-            FileHandle& out) {
-  int fd;
-  do {
-    fd = ::openat(dir.fd, name.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  out = FileHandle(fd);
-  return 0;
-}
-
-}  // namespace
-
-int create_new_at(const FileHandle& dir, const std::string& name,
-                  FileHandle& out) {
-  return open_at(dir, name, O_WRONLY | O_CREAT | O_EXCL, out);
-}
-
-int open_truncating_at(const FileHandle& dir, const std::string& name,
-                       FileHandle& out) {
-  // Not O_TRUNC at once: a FIFO or a device would be opened for it.
-  FileHandle f;
-  if (int err = open_at(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, f))
-    return err;
-  struct stat st;
-  if (::fstat(f.fd, &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return EINVAL;
-  if (::ftruncate(f.fd, 0) != 0) return errno;
-  int flags = ::fcntl(f.fd, F_GETFL);
-  if (flags >= 0) ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK);
-  out = std::move(f);
-  return 0;
-}
-
-int rename_at(const FileHandle& dir, const std::string& from,
-              const std::string& to) {
-  return ::renameat(dir.fd, from.c_str(), dir.fd, to.c_str()) == 0 ? 0 : errno;
-}
-
-void remove_at(const FileHandle& dir, const std::string& name) {
-  ::unlinkat(dir.fd, name.c_str(), 0);
 }
 
 std::string current_directory() {

@@ -56,23 +56,10 @@ struct FileIdentity {
 };
 FileIdentity identity_of(const FileHandle& f);
 
-// Operations on names in one directory, held open, so that a path of any
-// length works and a name is never followed out of it.
-int open_directory(const std::string& path, FileHandle& out);
-// What stands at `name`, not following a symbolic link.
+// What stands at `name` in the directory `dir`, not following a symbolic
+// link.
 enum class NameKind { kNothing, kRegular, kDirectory, kOther };
 NameKind kind_at(const FileHandle& dir, const std::string& name);
-// Creates `name` anew (it must not exist), for writing, mode 0666 less the
-// umask.
-int create_new_at(const FileHandle& dir, const std::string& name,
-                  FileHandle& out);
-// Opens the regular file `name` for writing, truncated; a symbolic link is
-// not followed.
-int open_truncating_at(const FileHandle& dir, const std::string& name,
-                       FileHandle& out);
-int rename_at(const FileHandle& dir, const std::string& from,
-              const std::string& to);
-void remove_at(const FileHandle& dir, const std::string& name);
 
 // The host's current directory, any length; "." when it cannot be told.
 std::string current_directory();

@@ -4,12 +4,16 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -30,9 +34,24 @@ constexpr int kDeathSignals[] = {
 #endif
 };
 
-char g_remove_name[PATH_MAX];
-volatile sig_atomic_t g_remove_dir = AT_FDCWD;
-volatile sig_atomic_t g_remove_armed = 0;
+// One slot for each output a run may be writing at once.
+constexpr int kRemoveSlots = 8;
+struct RemoveSlot {
+  char name[PATH_MAX];
+  volatile sig_atomic_t dir = AT_FDCWD;
+  volatile sig_atomic_t armed = 0;
+};
+RemoveSlot g_remove[kRemoveSlots];
+
+// Changed only while the ending signals are held, so the handler never sees
+// them half made.
+std::string g_stop_note;
+std::string g_untold;
+int g_hold_depth = 0;
+sigset_t g_hold_set;
+sigset_t g_hold_before;
+
+int g_wake[2] = {-1, -1};
 
 using Hook = void (*)();
 static_assert(std::atomic<Hook>::is_always_lock_free);
@@ -71,16 +90,103 @@ void raise_default(int sig) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+int64_t now_milliseconds() {
+  struct timespec t;
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The stop line's time on standard error, all of it: a terminal whose
+// output is stopped (Ctrl-S) must not hold off the end.
+constexpr int64_t kTellMilliseconds = 250;
+int64_t g_tell_deadline = 0;
+
+// Small pieces, each after the descriptor has room: a terminal with room
+// takes this much without blocking.
+void put_error(const char* bytes, size_t n) {
+  constexpr size_t kPiece = 128;
+  while (n > 0) {
+    int64_t wait = g_tell_deadline - now_milliseconds();
+    if (wait <= 0) return;
+    struct pollfd out = {STDERR_FILENO, POLLOUT, 0};
+    int ready = ::poll(&out, 1, static_cast<int>(wait));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (out.revents & POLLOUT) == 0) return;
+    ssize_t put = ::write(STDERR_FILENO, bytes, n < kPiece ? n : kPiece);
+    if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (put <= 0) return;
+    bytes += put;
+    n -= static_cast<size_t>(put);
+  }
+}
+
+void put_error(const char* text) { put_error(text, std::strlen(text)); }
+
+// The name a shell would give: SIGTERM, SIGRTMIN+3.
+void put_signal_name(int sig) {
+  static const struct {
+    int sig;
+    const char* name;
+  } kNames[] = {
+      {SIGHUP, "SIGHUP"},       {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"},
+      {SIGILL, "SIGILL"},       {SIGTRAP, "SIGTRAP"}, {SIGABRT, "SIGABRT"},
+      {SIGBUS, "SIGBUS"},       {SIGFPE, "SIGFPE"},   {SIGSEGV, "SIGSEGV"},
+      {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"},
+      {SIGTERM, "SIGTERM"},     {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"},     {SIGSYS, "SIGSYS"},
+#ifdef SIGSTKFLT
+      {SIGSTKFLT, "SIGSTKFLT"},
+#endif
+#ifdef SIGIO
+      {SIGIO, "SIGIO"},
+#endif
+#ifdef SIGPWR
+      {SIGPWR, "SIGPWR"},
+#endif
+  };
+  for (const auto& n : kNames)
+    if (n.sig == sig) return put_error(n.name);
+  put_error("SIGRTMIN+");
+  char digits[8];
+  int at = sizeof digits;
+  int v = sig - SIGRTMIN;
+  do {
+    digits[--at] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0 && at > 0);
+  put_error(digits + at, sizeof digits - static_cast<size_t>(at));
+}
+
+void tell_stop(int sig) {
+  if (g_stop_note.empty()) return;
+  g_tell_deadline = now_milliseconds() + kTellMilliseconds;
+  put_error("kova: stopped by ");
+  put_signal_name(sig);
+  put_error(g_stop_note.data(), g_stop_note.size());
+  put_error(g_untold.data(), g_untold.size());
+}
+
 void on_death(int sig) {
-  if (g_remove_armed != 0) ::unlinkat(g_remove_dir, g_remove_name, 0);
+  for (RemoveSlot& slot : g_remove)
+    if (slot.armed != 0) ::unlinkat(slot.dir, slot.name, 0);
   leave_screen();
+  tell_stop(sig);
   raise_default(sig);
   ::_exit(128 + sig);  // not reached
 }
 
+void mark_stale() {
+  g_stale = 1;
+  if (g_wake[1] >= 0) {
+    char byte = 0;
+    ssize_t ignored = ::write(g_wake[1], &byte, 1);  // full: already awake
+    (void)ignored;
+  }
+}
+
 void screen_taken_back() {
   if (Hook resume = g_resume.load()) resume();
-  g_stale = 1;
+  mark_stale();
 }
 
 void on_stop(int sig) {
@@ -100,7 +206,11 @@ void on_continue(int) {
   errno = saved;
 }
 
-void on_resize(int) { g_stale = 1; }
+void on_resize(int) {
+  int saved = errno;
+  mark_stale();
+  errno = saved;
+}
 
 }  // namespace
 
@@ -108,28 +218,70 @@ void signals_install() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int sig : kDeathSignals)
+  sigemptyset(&g_hold_set);
+  for (int sig : kDeathSignals) {
+    sigaddset(&g_hold_set, sig);
     if (at_default(sig)) set_action(sig, on_death, SA_RESTART);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    sigaddset(&g_hold_set, sig);
     if (at_default(sig)) set_action(sig, on_death, SA_RESTART);
+  }
+  // A fault in a step that holds the signals still ends the run at once.
+  for (int sig : {SIGILL, SIGBUS, SIGFPE, SIGSEGV}) sigdelset(&g_hold_set, sig);
   set_action(SIGPIPE, SIG_IGN, 0);
   set_action(SIGXFSZ, SIG_IGN, 0);
 }
 
-bool signals_remove_on_death(int dir_fd, const char* name) {
-  g_remove_armed = 0;
-  // The handler must never see a name half copied.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+int signals_remove_on_death(int dir_fd, const char* name) {
   size_t n = std::strlen(name);
-  if (n >= sizeof g_remove_name) return false;
-  std::memcpy(g_remove_name, name, n + 1);
-  g_remove_dir = dir_fd;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  g_remove_armed = 1;
-  return true;
+  if (n >= PATH_MAX) return -1;
+  for (int i = 0; i < kRemoveSlots; ++i) {
+    RemoveSlot& slot = g_remove[i];
+    if (slot.armed != 0) continue;
+    // The handler must never see a name half copied.
+    std::memcpy(slot.name, name, n + 1);
+    slot.dir = dir_fd;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.armed = 1;
+    return i;
+  }
+  return -1;
 }
 
-void signals_keep() { g_remove_armed = 0; }
+void signals_keep(int slot) {
+  if (slot >= 0 && slot < kRemoveSlots) g_remove[slot].armed = 0;
+}
+
+void signals_hold() {
+  if (g_hold_depth++ == 0)
+    ::pthread_sigmask(SIG_BLOCK, &g_hold_set, &g_hold_before);
+}
+
+void signals_release() {
+  if (g_hold_depth == 0 || --g_hold_depth > 0) return;
+  ::pthread_sigmask(SIG_SETMASK, &g_hold_before, nullptr);
+}
+
+void signals_set_stop_note(std::string_view text) {
+  signals_hold();
+  g_stop_note.assign(text);
+  signals_release();
+}
+
+void signals_add_untold(std::string_view line) {
+  signals_hold();
+  g_untold.append(line);
+  signals_release();
+}
+
+void signals_clear_untold() {
+  signals_hold();
+  g_untold.clear();
+  signals_release();
+}
+
+int signals_wake_fd() { return g_wake[0]; }
 
 void signals_watch_screen(const ScreenSignalHooks& hooks) {
   g_leave.store(hooks.leave);
@@ -138,6 +290,7 @@ void signals_watch_screen(const ScreenSignalHooks& hooks) {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  if (::pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
   // No SA_RESTART for any of the three: a read or a pause that one of them
   // interrupts returns, so that the screen is redrawn before it goes on. A
   // stop that restarted the call would take the continue's chance with it.
@@ -148,6 +301,12 @@ void signals_watch_screen(const ScreenSignalHooks& hooks) {
 
 bool signals_take_screen_stale() {
   if (g_stale == 0) return false;
+  // Emptied before the flag is cleared: a signal in between leaves a byte
+  // for the next wait, never a flag with no byte.
+  char drain[64];
+  if (g_wake[0] >= 0)
+    while (::read(g_wake[0], drain, sizeof drain) > 0) {
+    }
   g_stale = 0;
   return true;
 }

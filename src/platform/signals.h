@@ -1,8 +1,12 @@
 // Signal handling for the whole run, with a terminal or without one. A signal
-// that would end the process ends it through one handler: the temporary file
-// named below goes first, then the terminal is left sane, then the signal is
-// raised again with its default action, so that kova ends by that very signal.
+// that would end the process ends it through one handler: the temporary files
+// named below go first, then the terminal is left sane, then the stop line and
+// the problems only the screen had shown go to standard error, then the
+// signal is raised again with its default action, so that kova ends by that
+// very signal.
 #pragma once
+
+#include <string_view>
 
 // Installs the handlers once; later calls do nothing. A signal whose
 // disposition at the start is not the default one (ignored, as under nohup,
@@ -13,13 +17,34 @@ void signals_install();
 
 // From now on a signal that ends the run first removes `name` (relative to
 // the directory `dir_fd`, which may be AT_FDCWD; an absolute name ignores
-// it). The name is copied; a later call replaces it. False, with nothing
-// registered, when it does not fit in PATH_MAX bytes. Register before the
-// file is created and call signals_keep() after it has been renamed into
-// place: a signal in either gap then removes nothing that matters.
-bool signals_remove_on_death(int dir_fd, const char* name);
-// Nothing is removed any more.
-void signals_keep();
+// it). The name is copied into one of a few slots; the slot's number comes
+// back, or -1, with nothing registered, when the name does not fit in
+// PATH_MAX bytes or every slot is taken. Register before the file is created
+// and call signals_keep() after it has been renamed into place: a signal in
+// either gap then removes nothing that matters.
+int signals_remove_on_death(int dir_fd, const char* name);
+// Nothing is removed for the slot any more; -1 does nothing.
+void signals_keep(int slot);
+
+// The signals that end the run wait, from the first call to the matching
+// release, and then take effect: for a step that must not be cut in half.
+// Calls nest.
+void signals_hold();
+void signals_release();
+
+// What follows "kova: stopped by SIGTERM" on the stop line, its LF included:
+// made safe for standard error by the caller. Empty (the start): no stop line.
+void signals_set_stop_note(std::string_view text);
+// A problem line only the screen has shown so far: a signal writes it after
+// the stop line. Cleared once the lines have been told.
+void signals_add_untold(std::string_view line);
+void signals_clear_untold();
+
+// A descriptor that turns readable when the screen may have been spoilt (a
+// resize or a continue), for a wait that must not miss one landing just
+// before it starts; -1 before signals_watch_screen(). Emptied by
+// signals_take_screen_stale().
+int signals_wake_fd();
 
 // What the screen hands to the signals. `leave` and `resume` run inside
 // signal handlers and must be async-signal-safe: `leave` puts the terminal

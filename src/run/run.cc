@@ -59,7 +59,6 @@ bool read_configuration(const CommandLine& cl, RunScreen& screen,
                                     cl.config_path, inputs.config.overlong_line,
                                     inputs.config.overlong_line_max));
   inputs.run_date = read_run_date();
-  inputs.listing_path = make_listing_path(current_directory());
   return true;
 }
 
@@ -98,13 +97,18 @@ int list_new_files(const CommandLine& cl, RunScreen& screen) {
   ListingInputs inputs;
   FileListShared shared;
   AreaTable areas;
+  ListingFile listing;
+  inputs.listing_path = make_listing_path(current_directory());
+  // From here on a signal that ends the run says what became of kova.lst.
+  listing.path = inputs.listing_path;
+  const OutputFile* outputs[] = {&listing};
+  output_tell_on_stop(outputs, 1);
   if (!read_configuration(cl, screen, inputs, shared)) return 1;
   if (set_up_board(cl, screen, inputs, shared, areas) == Outcome::kFailed)
     return end_run(screen, Outcome::kFailed);
   show_banner(screen.status, kProgramVersion);
   Progress progress = screen_progress(screen.status);
   GrandTotals totals;
-  ListingFile listing;
   Outcome outcome =
       write_listing(inputs, areas, shared, totals, listing, progress);
   if (outcome == Outcome::kDone)

@@ -1,0 +1,65 @@
+// One output of a run, replaced whole or not at all, in two steps: prepare
+// (the new content complete and on the disk) and commit (the rename over
+// the old file or, where the rename is refused, the copy into it). The old
+// file stands untouched until the commit; whatever stands at the name is
+// replaced, never followed or written, but on the copy's way.
+//
+// The copy's way: where the directory takes no new file, or its sticky bit
+// refuses the rename over another user's file, and the old file is a regular
+// file the run may write with no other name, the new content is built aside
+// and copied into the old file at the commit: under a lock, after its room
+// is reserved, with the ending signals held from the first byte to the
+// fsync. Only a failure during the copy (an I/O error, a full disk where
+// room cannot be reserved) can leave the old file incomplete; the report
+// says so.
+//
+// Every message names the output by its path. Usage, for any number of
+// outputs:
+//   output_create(a) ... (write through a.writer) ... output_prepare(a)
+//   OutputFile* all[] = {&a, &b}; output_commit_all(all, 2, progress);
+// An output not committed takes its new file with it when it goes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "listing/listing_writer.h"
+#include "platform/file_replace.h"
+#include "progress.h"
+
+enum class OutputState { kNone, kCreated, kPrepared, kCommitted };
+
+struct OutputFile {
+  std::string path;             // as messages name it
+  std::string directory = ".";  // the host directory the name is in
+  std::string name;             // the name replaced in it
+  FileReplacement replacement;
+  ListingWriter writer;  // the new content goes through it
+  OutputState state = OutputState::kNone;
+  bool copies = false;   // the copy's way, chosen at creation
+  bool damaged = false;  // a copy failed part-way: the old file is cut
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+};
+
+// Opens the directory, refuses a directory at the name, creates the new
+// file (or takes the copy's way) and clears what killed runs left there.
+Outcome output_create(OutputFile& out, Progress& progress);
+// Flushes the writer and puts the new content on the disk; on the copy's
+// way also locks the old file and reserves its room. A failure leaves the
+// old file as it was.
+Outcome output_prepare(OutputFile& out, Progress& progress);
+// Commits one prepared output, the ending signals held.
+Outcome output_commit(OutputFile& out, Progress& progress);
+// Commits prepared outputs in order, the ending signals held throughout, up
+// to the first failure; the outputs after it stay as they were. The count
+// committed comes back.
+size_t output_commit_all(OutputFile* const* outs, size_t count,
+                         Progress& progress);
+// The new file goes; the old file stays as it was.
+void output_abandon(OutputFile& out);
+// What a signal that ends the run says of these outputs from now on: each
+// path with "is as it was" or, once committed, "is complete".
+void output_tell_on_stop(const OutputFile* const* outs, size_t count);

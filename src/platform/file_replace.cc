@@ -1,0 +1,311 @@
+#include "platform/file_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
+#include "platform/signals.h"
+
+namespace {
+
+constexpr int kNameTries = 64;
+constexpr int kNameLetters = 10;
+// Where locks may be local to one host, a dot-file must also be this old
+// before it counts as left over.
+constexpr time_t kNetworkStaleSeconds = 60 * 60;
+
+int open_at(int dir, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(dir, name, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A dot-name: a BBS's file listing offers no such file to its callers. Not
+// guessable, so that no one can hold the name ready for the run.
+std::string new_temp_name(const std::string& name) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string temp = "." + name + ".";
+  for (int i = 0; i < kNameLetters; ++i)
+    temp += kLetters[random() % (sizeof kLetters - 1)];
+  return temp;
+}
+
+bool is_temp_name(const std::string& name, const char* candidate) {
+  std::string_view c(candidate);
+  std::string prefix = "." + name + ".";
+  if (c.size() != prefix.size() + kNameLetters || !c.starts_with(prefix))
+    return false;
+  for (char ch : c.substr(prefix.size()))
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))) return false;
+  return true;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` in `dir` is still the file open as `fd`.
+bool still_named(int dir, const std::string& name, int fd) {
+  struct stat by_name, by_fd;
+  return ::fstatat(dir, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &by_fd) == 0 && same_file(by_name, by_fd);
+}
+
+bool try_lock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A filesystem without O_TMPFILE says so in one of these ways, by its age.
+bool unnamed_unsupported(int err) {
+  return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
+}
+
+// Unnamed in `dir` and, for the file to be named later without privilege,
+// reachable through /proc.
+int create_unnamed(int dir, const char* where, mode_t mode, FileHandle& out) {
+  int fd = open_at(dir, where, O_TMPFILE | O_RDWR, mode);
+  if (fd < 0) return errno;
+  FileHandle f(fd);
+  try_lock(fd);  // no one else can see it yet
+  struct stat by_proc, by_fd;
+  if (::stat(proc_path(fd).c_str(), &by_proc) != 0 ||
+      ::fstat(fd, &by_fd) != 0 || !same_file(by_proc, by_fd))
+    return EOPNOTSUPP;
+  out = std::move(f);
+  return 0;
+}
+
+int create_named(FileReplacement& r, FileHandle& content) {
+  int err = EEXIST;
+  for (int i = 0; i < kNameTries; ++i) {
+    std::string temp = new_temp_name(r.name);
+    // Named before it exists: a signal in between removes nothing else.
+    int slot = signals_remove_on_death(r.directory.fd, temp.c_str());
+    int fd =
+        open_at(r.directory.fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+      err = errno;
+      signals_keep(slot);
+      if (err == EEXIST) continue;
+      return err;
+    }
+    FileHandle f(fd);
+    // Another run's sweep may take a file between its creation and its
+    // lock: then it is another name's turn.
+    if (!try_lock(fd) || !still_named(r.directory.fd, temp, fd)) {
+      if (still_named(r.directory.fd, temp, fd))
+        ::unlinkat(r.directory.fd, temp.c_str(), 0);
+      signals_keep(slot);
+      continue;
+    }
+    r.temp_name = temp;
+    r.death_slot = slot;
+    content = std::move(f);
+    return 0;
+  }
+  return err;
+}
+
+bool on_network_filesystem(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return true;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case V9FS_MAGIC:
+    case AFS_SUPER_MAGIC:
+    case CODA_SUPER_MAGIC:
+    case 0x00C36400:  // Ceph
+    case 0x65735546:  // FUSE: sshfs and its kind
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A dot-file is left over when no run holds its lock, it is still the file
+// under that name once locked, and, where locks may be one host's own, it
+// has not been written to for an hour.
+void sweep_one(int dir, const char* name) {
+  int fd = open_at(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return;
+  FileHandle f(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !try_lock(fd) ||
+      !still_named(dir, name, fd))
+    return;
+  if (on_network_filesystem(fd) &&
+      std::time(nullptr) - st.st_mtime < kNetworkStaleSeconds)
+    return;
+  ::unlinkat(dir, name, 0);
+}
+
+}  // namespace
+
+int replacement_open_directory(const std::string& path, FileReplacement& r) {
+  int fd = open_at(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY);
+  if (fd < 0) return errno;
+  r.directory = FileHandle(fd);
+  return 0;
+}
+
+NameKind replacement_target_kind(const FileReplacement& r) {
+  return kind_at(r.directory, r.name);
+}
+
+int replacement_create(FileReplacement& r, FileHandle& content) {
+  int err = create_unnamed(r.directory.fd, ".", 0666, content);
+  if (err == 0 || !unnamed_unsupported(err)) return err;
+  return create_named(r, content);
+}
+
+int replacement_open_target(FileReplacement& r) {
+  if (r.target.is_open()) return 0;
+  // Never created, never followed; O_NONBLOCK so that a FIFO put there
+  // cannot hold the open.
+  int fd = open_at(r.directory.fd, r.name.c_str(),
+                   O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno;
+  FileHandle f(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (st.st_nlink != 1) return EMLINK;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  r.target = std::move(f);
+  return 0;
+}
+
+int replacement_create_aside(FileReplacement& r, FileHandle& content) {
+  if (int err = replacement_open_target(r)) return err;
+  const char* tmpdir = std::getenv("TMPDIR");
+  int err = EOPNOTSUPP;
+  for (const char* dir : {tmpdir, "/tmp"}) {
+    if (dir == nullptr || *dir == '\0') continue;
+    err = create_unnamed(AT_FDCWD, dir, 0600, content);
+    if (err == 0) return 0;
+  }
+  r.target = FileHandle();
+  return err;
+}
+
+void replacement_sweep(const FileReplacement& r) {
+  int fd = open_at(r.directory.fd, ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;  // a drop box: nothing to be seen, nothing to sweep
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (struct dirent* e = ::readdir(listing))
+    if (is_temp_name(r.name, e->d_name) && r.temp_name != e->d_name)
+      sweep_one(r.directory.fd, e->d_name);
+  ::closedir(listing);
+}
+
+int replacement_finish(FileReplacement& r, const FileHandle& content) {
+  if (int err = sync_file(content)) return err;
+  struct stat st;
+  if (::fstat(content.fd, &st) != 0) return errno;
+  r.length = st.st_size;
+  if (r.target.is_open()) return 0;  // the old file stays, modes and all
+  // As editors keep them: the group where the run may set it, then the
+  // read and write bits, never a set-id or execute bit.
+  struct stat old;
+  if (::fstatat(r.directory.fd, r.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) ==
+          0 &&
+      S_ISREG(old.st_mode)) {
+    if (old.st_gid != st.st_gid && ::fchown(content.fd, -1, old.st_gid) != 0) {
+      // Not a group of the run's: the run's own stands.
+    }
+    if (::fchmod(content.fd, old.st_mode & 0666) != 0) return errno;
+  }
+  return 0;
+}
+
+int replacement_rename(FileReplacement& r, const FileHandle& content) {
+  int err = EEXIST;
+  for (int i = 0; r.temp_name.empty() && i < kNameTries; ++i) {
+    std::string temp = new_temp_name(r.name);
+    int slot = signals_remove_on_death(r.directory.fd, temp.c_str());
+    if (::linkat(AT_FDCWD, proc_path(content.fd).c_str(), r.directory.fd,
+                 temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      r.temp_name = temp;
+      r.death_slot = slot;
+      break;
+    }
+    err = errno;
+    signals_keep(slot);
+    if (err != EEXIST) return err;
+  }
+  if (r.temp_name.empty()) return err;
+  if (::renameat(r.directory.fd, r.temp_name.c_str(), r.directory.fd,
+                 r.name.c_str()) != 0)
+    return errno;
+  signals_keep(r.death_slot);
+  r.death_slot = -1;
+  r.temp_name.clear();
+  return 0;
+}
+
+int replacement_reserve(FileReplacement& r) {
+  int fd = r.target.fd;
+  // Two runs never interleave their copies. A filesystem that has no locks
+  // leaves the copy unguarded rather than impossible.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) signals_attend();
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+      limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<unsigned long long>(r.length) > limit.rlim_cur)
+    return EFBIG;
+  if (r.length > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, r.length) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS)
+    return errno;
+  return 0;
+}
+
+int replacement_copy(FileReplacement& r, const FileHandle& content,
+                     char* buffer, size_t size) {
+  for (off_t at = 0; at < r.length;) {
+    ssize_t got = ::pread(content.fd, buffer, size, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return EIO;  // the new file shrank: nothing a run does
+    for (ssize_t put_at = 0; put_at < got;) {
+      ssize_t put =
+          ::pwrite(r.target.fd, buffer + put_at, got - put_at, at + put_at);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return errno;
+      put_at += put;
+    }
+    at += got;
+  }
+  if (::ftruncate(r.target.fd, r.length) != 0) return errno;
+  return sync_file(r.target);
+}
+
+void replacement_abandon(FileReplacement& r, FileHandle& content) {
+  if (!r.temp_name.empty() && r.directory.is_open())
+    ::unlinkat(r.directory.fd, r.temp_name.c_str(), 0);
+  signals_keep(r.death_slot);
+  r.death_slot = -1;
+  r.temp_name.clear();
+  close_file(content);
+  close_file(r.target);
+}

@@ -1,0 +1,65 @@
+// The host side of replacing a named file whole: the new content is built in
+// a file of its own, complete and on the disk before the name is touched,
+// then renamed over the name or, where that is refused, copied into the old
+// file under a lock. Failures come back as an errno value (0 is success);
+// nothing here prints.
+//
+// The new file is unnamed while it is written where the filesystem allows it
+// (O_TMPFILE), so that a run killed on the way leaves nothing behind; it is
+// named with a dot-name just before the rename. Elsewhere it has the
+// dot-name from the start. Each run holds an exclusive flock on its own new
+// file, which is how a later run tells a live run's dot-file from the
+// leftover of a killed one.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+
+struct FileReplacement {
+  FileHandle directory;   // where the name is, opened for lookups only
+  std::string name;       // the name replaced, e.g. "kova.lst"
+  std::string temp_name;  // its dot-name in `directory`; empty while unnamed
+  int death_slot = -1;    // the signals' slot that removes temp_name
+  // The copy's way: the old file, opened for writing and locked from
+  // replacement_reserve() on. Open only on that way.
+  FileHandle target;
+  long long length = 0;  // of the new content, once prepared
+};
+
+// Opens `path` for lookups and creating only: a directory that may not be
+// listed (a drop box) serves as well as any.
+int replacement_open_directory(const std::string& path, FileReplacement& r);
+// What stands at the name now, not following a symbolic link.
+NameKind replacement_target_kind(const FileReplacement& r);
+// The functions below take the new file, `content` (read-write, locked by
+// the run), apart from the rest: its writer holds it.
+//
+// The new file in the name's directory, 0666 less the umask.
+int replacement_create(FileReplacement& r, FileHandle& content);
+// The copy's way, when the directory takes no new file: the old file must
+// be a regular file the run may write, with no other name (EMLINK), and the
+// new content goes to an unnamed file under $TMPDIR, else /tmp.
+int replacement_create_aside(FileReplacement& r, FileHandle& content);
+// Removes the dot-files of this name's pattern that no live run holds. Does
+// nothing where the directory cannot be listed.
+void replacement_sweep(const FileReplacement& r);
+
+// The new content is all written: to the disk with it, and the old file's
+// group and read-write bits onto it (when the old one is a regular file).
+int replacement_finish(FileReplacement& r, const FileHandle& content);
+// Puts the new file in place of the name.
+int replacement_rename(FileReplacement& r, const FileHandle& content);
+// The copy's way: opens the old file for it (where the rename was refused)
+// unless replacement_create_aside() has.
+int replacement_open_target(FileReplacement& r);
+// The copy's way, before a byte of the old file changes: the old file
+// locked against other runs, the new length checked against the file-size
+// limit and its room reserved where the filesystem can.
+int replacement_reserve(FileReplacement& r);
+// The copy's way: the new content over the old file's, cut to its length,
+// to the disk. A failure here may leave the old file part old, part new.
+int replacement_copy(FileReplacement& r, const FileHandle& content,
+                     char* buffer, size_t size);
+// Whatever the new file still holds goes, named or not.
+void replacement_abandon(FileReplacement& r, FileHandle& content);
