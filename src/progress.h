@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+// Fewer reads than this with no entry line are a few header lines, no
+// cause for a warning.
+constexpr int64_t kListWithoutEntriesReads = 10;
+
 // The two passes over an area's file list.
 enum class Pass { kScan = 0, kWrite = 1 };
 
@@ -47,6 +51,11 @@ struct Progress {
   void (*may_wait)(void* sink, bool likely) = [](void*, bool) {};
   // The scan pass read its list to the end.
   void (*list_done)(void* sink) = [](void*) {};
+  // The scan pass read a list of kListWithoutEntriesReads reads or more and
+  // none of them was an entry line: a list in another layout, most likely.
+  void (*list_without_entries)(void* sink, long area_number,
+                               const std::string& file_list_path) =
+      [](void*, long, const std::string&) {};
   void (*list_missing)(void* sink, Pass pass, const ListProblem& problem) =
       [](void*, Pass, const ListProblem&) {};
   // The listing file could not be opened or written. The run ends after

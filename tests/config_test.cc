@@ -80,11 +80,19 @@ TEST(ReadConfig, ReadsPositionalLinesWithTheirLimits) {
       {"file ends before line 4", "C:\\BBS\nname\n", "C:\\BBS", 0, {}},
       {"empty file", "", "", 0, {}},
       {"no line ends at all", "C:\\BBS", "C:\\BBS", 0, {}},
-      {"NUL and high bytes",
-       std::string("C:\\\xe9\0X\n\n\n3\n\n7\n", 14),
-       std::string("C:\\\xe9\0X", 6),
+      {"a value ends at a NUL, its line does not",
+       std::string("C:\\\xe9\0X\n\n\n3\0"
+                   "9\n\n7\0"
+                   "9\n",
+                   18),
+       "C:\\\xe9",
        3,
        {7}},
+      {"a NUL in a line that shifts the rest",
+       std::string("C:\\BBS\\F.DAT\0ABCDEF\n", 20) + "name\nl3\n8\n",
+       "C:\\BBS\\F.DAT",
+       0,
+       {}},
       {"repeated exclusions count once",
        kHead + "8\n8\n255\n",
        "C:\\BBS",
@@ -136,16 +144,40 @@ TEST(ReadConfig, RemembersTheFirstLineThatShiftsTheRest) {
 }
 
 TEST(ReadConfig, StandardErrorLinesNameThePathSafely) {
-  EXPECT_EQ(config_overlong_line_text("kova.cfg", 1, 18),
-            "kova: warning: line 1 of kova.cfg is longer than 18 characters; "
-            "the lines after it are read one place late\n");
-  EXPECT_EQ(config_overlong_line_text("/etc/k\x1b[2J.cfg", 4, 3),
-            "kova: warning: line 4 of /etc/k?[2J.cfg is longer than 3 "
-            "characters; the lines after it are read one place late\n");
+  const struct {
+    int line;
+    size_t max;
+    int window;
+    const char* path;
+    const char* want;
+  } cases[] = {
+      {1, 18, 0, "kova.cfg",
+       "kova: warning: line 1 of kova.cfg is longer than 18 characters; the "
+       "lines after it are read one place late; the window is read as 0 "
+       "days\n"},
+      {4, 3, 100, "/etc/k\x1b[2J.cfg",
+       "kova: warning: line 4 of /etc/k?[2J.cfg is longer than 3 characters; "
+       "the lines after it are read one place late; the window is read as "
+       "100 days\n"},
+      {2, 38, 1, "k.cfg",
+       "kova: warning: line 2 of k.cfg is longer than 38 characters; the "
+       "lines after it are read one place late; the window is read as 1 "
+       "day\n"},
+      {7, 3, 7, "k.cfg",
+       "kova: warning: line 7 of k.cfg is longer than 3 characters; the "
+       "lines after it are read one place late\n"},
+  };
+  for (const auto& c : cases) {
+    ListerConfig config;
+    config.overlong_line = c.line;
+    config.overlong_line_max = c.max;
+    config.window_days = static_cast<int16_t>(c.window);
+    EXPECT_EQ(config_overlong_line_text(c.path, config), c.want) << c.line;
+  }
   EXPECT_EQ(config_open_stderr_text("../nope.cfg", ENOENT),
             "kova: Can't open Config File ../nope.cfg (No such file or "
             "directory)\n");
-  EXPECT_EQ(config_open_stderr_text("d\xc2\x9b\n", EISDIR),
+  EXPECT_EQ(config_open_stderr_text("d\x1b\n", EISDIR),
             "kova: Can't open Config File d?? (Is a directory)\n");
 }
 

@@ -140,9 +140,11 @@ TEST(EndToEnd, ShiftedConfigurationLinesAreWarnedAboutOnce) {
       {"18 characters and the line end",
        std::string(18, 'D') + "\r\nn\r\nx\r\n7\r\n", nullptr},
       {"19 characters", std::string(19, 'D') + "\r\nn\r\nx\r\n7\r\n",
-       "1 of kova.cfg is longer than 18 characters"},
+       "1 of kova.cfg is longer than 18 characters; the lines after it are "
+       "read one place late; the window is read as 0 days"},
       {"a window of four digits", "C:\\BBS\r\nn\r\nx\r\n1000\r\nx\r\n",
-       "4 of kova.cfg is longer than 3 characters"},
+       "4 of kova.cfg is longer than 3 characters; the lines after it are "
+       "read one place late; the window is read as 1000 days"},
       {"a last line filling its limit, no line end",
        "C:\\BBS\r\nn\r\nx\r\n7\r\nx\r\n123", nullptr},
   };
@@ -153,8 +155,7 @@ TEST(EndToEnd, ShiftedConfigurationLinesAreWarnedAboutOnce) {
     std::string want =
         c.warning == nullptr
             ? ""
-            : std::string("kova: warning: line ") + c.warning +
-                  "; the lines after it are read one place late\n";
+            : std::string("kova: warning: line ") + c.warning + "\n";
     // The board is missing: its line follows the warning.
     EXPECT_EQ(r.err.substr(0, want.size()), want) << c.label;
     EXPECT_EQ(r.err.find("warning", want.size()), std::string::npos) << c.label;

@@ -72,4 +72,104 @@ TEST(HostBoard, AFailedPathSaysWhenItsDriveWasTakenAsTheRoot) {
   }
 }
 
+// A list whose lines are all something else than entries is told once a
+// run, on standard error; its section is what it always was.
+TEST(HostBoard, AListOfNoEntryLinesIsWarnedAbout) {
+  std::string shifted;  // the usual columns one place to the right
+  for (int i = 0; i < 12; ++i)
+    shifted += crlf(" " + entry_line("F" + std::to_string(i) + ".ZIP", "10",
+                                     list_date(0), "x\n"));
+  const std::string headers = crlf("Header one\nHeader two\nHeader three\n");
+  std::string ten_headers;
+  for (int i = 0; i < 10; ++i) ten_headers += crlf("-- header --\n");
+  const struct {
+    const char* label;
+    std::string list;
+    bool warned;
+  } cases[] = {
+      {"columns one place off", shifted, true},
+      {"three header lines", headers, false},
+      {"ten header lines", ten_headers, true},
+      {"headers then one old entry", ten_headers + old_entry("OLD.ZIP"), false},
+  };
+  for (bool utf8 : {false, true}) {
+    PlainBoard b;
+    std::string want;
+    for (const auto& c : cases) {
+      b.area(c.label, c.list);
+      if (c.warned)
+        want += "kova: warning: area " + std::to_string(b.areas) +
+                ": no line of C:\\BBS\\AREA" + std::to_string(b.areas) +
+                "\\FILES.BBS is a file entry (a name, a size and an MM-DD-YY "
+                "date at columns 25 to 32)\n";
+    }
+    RunOptions o;
+    if (utf8) o.env["LANG"] = "C.UTF-8";
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, want);
+    EXPECT_EQ(b.listing(), expected_header() + expected_totals(0, 0));
+  }
+}
+
+// What the configuration and the records say reaches standard error as
+// it was used, and without a control byte.
+TEST(HostBoard, ConfigurationAndRecordOddsAreToldAsUsed) {
+  const std::string name39 = std::string(39, 'N');  // one past its room
+  const struct {
+    const char* label;
+    std::string config;
+    std::string dos_list;  // in the one area's record
+    const char* lang;
+    std::string err;  // {C}: drive C on the host, {D}: the board
+  } cases[] = {
+      {"a long BBS name shifts the window onto NODE",
+       "C:\\BBS\r\n" + name39 + "\r\nNODE\r\n7\r\nx\r\n", "", "C",
+       "kova: warning: line 2 of {D}/kova.cfg is longer than 38 characters; "
+       "the "
+       "lines after it are read one place late; the window is read as 0 "
+       "days\n"
+       "kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1: its record "
+       "names no file list)\n"},
+      {"line 1 ends at its NUL",
+       std::string("C:\\BBS\0junk\r\nn\r\nx\r\n7\r\n", 23), "C:\\BBS\\X.BBS",
+       "C",
+       "kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1, C:\\BBS\\X.BBS "
+       "at {C}/BBS/X.BBS: No such file or directory)\n"},
+      {"control and high bytes, C locale", "",
+       "C:\\\x1b[2J\x9b"
+       "2J\x9a\\F.BBS",
+       "C",
+       "kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1, "
+       "C:\\?[2J?2J?\\F.BBS at {C}/?[2J?2J?/F.BBS: No such file or "
+       "directory)\n"},
+      {"control and high bytes, UTF-8 locale", "",
+       "C:\\\x1b[2J\x9b"
+       "2J\x9a\\F.BBS",
+       "C.UTF-8",
+       "kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1, "
+       "C:\\\u2190[2J\u00a22J\u00dc\\F.BBS at {C}/?[2J?2J?/F.BBS: No such "
+       "file or directory)\n"},
+  };
+  for (const auto& c : cases) {
+    PlainBoard b;
+    if (!c.config.empty()) write_file(b.dir / "kova.cfg", c.config);
+    b.record("One", c.dos_list);
+    if (c.dos_list.empty()) {  // a record that names no list
+      b.farea = area_record("One", b.area_directory(1), "");
+      write_file(b.farea_path, b.farea);
+    }
+    RunOptions o;
+    o.env["LC_ALL"] = c.lang;
+    RunResult r = b.run(o);
+    std::string want = c.err;
+    for (size_t at; (at = want.find("{C}")) != std::string::npos;)
+      want.replace(at, 3, b.drive_c);
+    for (size_t at; (at = want.find("{D}")) != std::string::npos;)
+      want.replace(at, 3, b.dir.path);
+    EXPECT_EQ(r.status, 0) << c.label;
+    EXPECT_EQ(r.err, want) << c.label;
+  }
+}
+
 }  // namespace

@@ -59,24 +59,66 @@ TEST(StderrDosText, NoByteLeavesAControlUnderEitherLocale) {
   }
 }
 
-TEST(StderrHostText, KeepsTheBytesButTheControls) {
+// Every byte value on its own, in ranges: under UTF-8 a lone byte from
+// 0x80 up is no character and shows as '?'.
+TEST(StderrCleanText, EveryByteOnItsOwn) {
+  const struct {
+    int low, high;
+    const char* utf8;   // null: the byte itself
+    const char* other;  // null: the byte itself
+  } ranges[] = {
+      {0x00, 0x1F, "?", "?"},     {0x20, 0x7E, nullptr, nullptr},
+      {0x7F, 0x7F, "?", "?"},     {0x80, 0x9F, "?", "?"},
+      {0xA0, 0xFF, "?", nullptr},
+  };
+  int next = 0;
+  for (const auto& r : ranges) {
+    ASSERT_EQ(r.low, next);  // the ranges cover every byte once
+    next = r.high + 1;
+    for (int b = r.low; b <= r.high; ++b) {
+      std::string one(1, static_cast<char>(b));
+      EXPECT_EQ(stderr_clean_text(one, true), r.utf8 ? r.utf8 : one) << b;
+      EXPECT_EQ(stderr_clean_text(one, false), r.other ? r.other : one) << b;
+    }
+  }
+  EXPECT_EQ(next, 0x100);
+}
+
+TEST(StderrCleanText, KeepsValidUtf8AndMarksTheRest) {
   const struct {
     const char* label;
     std::string host;
-    std::string want;
+    std::string utf8;
+    std::string other;
   } cases[] = {
-      {"plain path", "/srv/dos/c/bbs/files.bbs", "/srv/dos/c/bbs/files.bbs"},
-      {"UTF-8 letters stay", "/srv/Übersicht/ß", "/srv/Übersicht/ß"},
-      {"C0 bytes and DEL", std::string("/a\x1b[2J\0\n\x7f", 9), "/a?[2J???"},
-      {"C1 controls in UTF-8 are one ? each", "/x\xc2\x80y\xc2\x9b", "/x?y?"},
-      {"C2 A0 is no control", "/\xc2\xa0", "/\xc2\xa0"},
-      {"a lone C2 at the end", "/x\xc2", "/x\xc2"},
-      {"C2 before a C0 byte", "/\xc2\x1b", "/\xc2?"},
-      {"bytes that are not UTF-8 pass", "/\x9b\xff\xe9", "/\x9b\xff\xe9"},
-      {"empty", "", ""},
+      {"plain path", "/srv/dos/c/bbs/files.bbs", "/srv/dos/c/bbs/files.bbs",
+       "/srv/dos/c/bbs/files.bbs"},
+      {"UTF-8 letters of two, three and four bytes",
+       "/\xc3\x9c/\xe2\x82\xac/\xf0\x9f\x98\x80",
+       "/\xc3\x9c/\xe2\x82\xac/\xf0\x9f\x98\x80",
+       "/\xc3?/\xe2?\xac/\xf0???"},
+      {"C0 bytes and DEL", std::string("/a\x1b[2J\0\n\x7f", 9), "/a?[2J???",
+       "/a?[2J???"},
+      {"C1 controls in UTF-8 are one ? each", "/x\xc2\x80y\xc2\x9b", "/x?y?",
+       "/x\xc2?y\xc2?"},
+      {"the one-byte CSI",
+       "/M\x9b"
+       "2J",
+       "/M?2J", "/M?2J"},
+      {"C2 A0 is no control", "/\xc2\xa0", "/\xc2\xa0", "/\xc2\xa0"},
+      {"a lone lead byte at the end", "/x\xc2", "/x?", "/x\xc2"},
+      {"a lead byte before a C0 byte", "/\xc2\x1b", "/??", "/\xc2?"},
+      {"an overlong slash", "/\xc0\xaf", "/??", "/\xc0\xaf"},
+      {"a surrogate", "/\xed\xa0\x80", "/???", "/\xed\xa0?"},
+      {"past U+10FFFF", "/\xf4\x90\x80\x80", "/????", "/\xf4???"},
+      {"a cut-short sequence", "/\xe2\x82x", "/??x", "/\xe2?x"},
+      {"Latin-1 bytes", "/caf\xe9", "/caf?", "/caf\xe9"},
+      {"empty", "", "", ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(stderr_host_text(c.host), c.want) << c.label;
+  for (const auto& c : cases) {
+    EXPECT_EQ(stderr_clean_text(c.host, true), c.utf8) << c.label;
+    EXPECT_EQ(stderr_clean_text(c.host, false), c.other) << c.label;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ std::string tried(const std::string& dos_path, const std::string& host_path,
          (hint.empty() ? "" : "; " + hint);
 }
 
+// The system's words, which a locale could make anything.
+std::string system_words(int error) {
+  return stderr_host_text(system_reason(error));
+}
+
 std::string reason_of(int error) {
   const char* reason = open_failure_reason(error);
   return reason != nullptr ? std::string(": ") + reason : "";
@@ -28,17 +33,21 @@ std::string reason_of(int error) {
 }  // namespace
 
 std::string missing_list_line(const ListProblem& p) {
+  std::string text =
+      "Can't open Files.lst in " + stderr_dos_text(*p.area_directory);
+  std::string area = "area " + std::to_string(p.area_number);
+  if (p.dos_path->empty())
+    return line(text, area + ": its record names no file list");
   std::string why = p.is_the_listing ? "it is the listing being written"
-                                     : system_reason(p.error);
-  return line("Can't open Files.lst in " + stderr_dos_text(*p.area_directory),
-              "area " + std::to_string(p.area_number) + ", " +
-                  stderr_dos_text(*p.dos_path) + " at " +
+                                     : system_words(p.error);
+  return line(text,
+              area + ", " + stderr_dos_text(*p.dos_path) + " at " +
                   (p.is_the_listing ? stderr_host_text(p.host_path) + ": " + why
                                     : tried(*p.dos_path, p.host_path, why)));
 }
 
 std::string listing_unopened_line(const ListingProblem& p) {
-  std::string detail = system_reason(p.error);
+  std::string detail = system_words(p.error);
   if (!p.directory.empty())
     detail = "cannot create a file in " + stderr_host_text(p.directory) + ": " +
              detail;
@@ -49,7 +58,7 @@ std::string listing_unopened_line(const ListingProblem& p) {
 }
 
 std::string listing_unwritten_line(const std::string& path, int error) {
-  return line("Can't write " + stderr_host_text(path), system_reason(error));
+  return line("Can't write " + stderr_host_text(path), system_words(error));
 }
 
 std::string listing_incomplete_line(const std::string& path) {
@@ -59,5 +68,12 @@ std::string listing_incomplete_line(const std::string& path) {
 std::string area_file_unopened_line(const std::string& dos_path,
                                     const std::string& host_path, int error) {
   return line("Can't open " + stderr_dos_text(dos_path) + reason_of(error),
-              tried(dos_path, host_path, system_reason(error)));
+              tried(dos_path, host_path, system_words(error)));
+}
+
+std::string no_entry_line_line(long area_number, const std::string& dos_path) {
+  return "kova: warning: area " + std::to_string(area_number) +
+         ": no line of " + stderr_dos_text(dos_path) +
+         " is a file entry (a name, a size and an MM-DD-YY date at columns "
+         "25 to 32)\n";
 }

@@ -14,3 +14,5 @@ std::string listing_unwritten_line(const std::string& path, int error);
 std::string listing_incomplete_line(const std::string& path);
 std::string area_file_unopened_line(const std::string& dos_path,
                                     const std::string& host_path, int error);
+// The warning for a list of which no line is an entry line.
+std::string no_entry_line_line(long area_number, const std::string& dos_path);

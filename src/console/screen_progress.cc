@@ -27,6 +27,11 @@ void list_done(void* sink) {
   wipe_row(screen(sink), kDetailRow, kCountWipe);
 }
 
+void list_without_entries(void* sink, long area_number,
+                          const std::string& file_list_path) {
+  tell_problem(screen(sink), no_entry_line_line(area_number, file_list_path));
+}
+
 void list_missing(void* sink, Pass pass, const ListProblem& problem) {
   StatusScreen& s = screen(sink);
   Row row = pass == Pass::kScan ? kMessageRow : kDetailRow;
@@ -63,6 +68,7 @@ Progress screen_progress(StatusScreen& s) {
   if (!s.headless) p.line_read = line_read;
   p.may_wait = may_wait;
   p.list_done = list_done;
+  p.list_without_entries = list_without_entries;
   p.list_missing = list_missing;
   p.listing_unopened = listing_unopened;
   p.listing_unwritten = listing_unwritten;

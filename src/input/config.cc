@@ -13,6 +13,7 @@ constexpr size_t kLine3Limit = 9;
 constexpr size_t kWindowLimit = 4;
 constexpr size_t kLine5Limit = 4;
 constexpr size_t kExclusionLimit = 4;
+constexpr int kWindowLine = 4;
 
 struct ConfigLine {
   char text[kBbsNameLimit];
@@ -50,23 +51,37 @@ ConfigLine read_line(ConfigReads& reads, size_t limit) {
   return line;
 }
 
+// A line's value ends at a NUL, as the DOS program's text does; the bytes
+// after it were still read, so the next line starts where it did.
+std::string_view value_of(const ConfigLine& line) {
+  const void* nul = std::memchr(line.text, '\0', line.length);
+  size_t n =
+      nul != nullptr ? static_cast<const char*>(nul) - line.text : line.length;
+  return {line.text, n};
+}
+
+int16_t number_of(const ConfigLine& line) {
+  std::string_view v = value_of(line);
+  return read_int16(v.data(), v.size());
+}
+
 }  // namespace
 
 ListerConfig read_config(DosTextReader& reader) {
   ListerConfig config;
   ConfigReads reads{reader};
   ConfigLine directory = read_line(reads, kDirectoryLimit);
-  config.bbs_directory.assign(directory.text, directory.length);
+  config.bbs_directory = value_of(directory);
   read_line(reads, kBbsNameLimit);
   read_line(reads, kLine3Limit);
   ConfigLine window = read_line(reads, kWindowLimit);
-  config.window_days = read_int16(window.text, window.length);
+  config.window_days = number_of(window);
   read_line(reads, kLine5Limit);
   for (;;) {
     ConfigLine line = read_line(reads, kExclusionLimit);
     if (!line.read) break;
     if (line.length == 0) continue;
-    int16_t area = read_int16(line.text, line.length);
+    int16_t area = number_of(line);
     if (area >= 1 && area <= kMaxExcludableArea) config.excluded[area] = true;
   }
   config.overlong_line = reads.overlong;
@@ -74,18 +89,27 @@ ListerConfig read_config(DosTextReader& reader) {
   return config;
 }
 
-std::string config_overlong_line_text(const std::string& config_path, int line,
-                                      size_t max_chars) {
-  return "kova: warning: line " + std::to_string(line) + " of " +
-         stderr_host_text(config_path) + " is longer than " +
-         std::to_string(max_chars) +
-         " characters; the lines after it are read one place late\n";
+std::string config_overlong_line_text(const std::string& config_path,
+                                      const ListerConfig& config) {
+  std::string text = "kova: warning: line " +
+                     std::to_string(config.overlong_line) + " of " +
+                     stderr_host_text(config_path) + " is longer than " +
+                     std::to_string(config.overlong_line_max) +
+                     " characters; the lines after it are read one place late";
+  // Up to line 4 the shift reaches the window, which is what empties a
+  // listing: say what it became.
+  if (config.overlong_line <= kWindowLine) {
+    int days = config.window_days;
+    text += "; the window is read as " + std::to_string(days) +
+            (days == 1 || days == -1 ? " day" : " days");
+  }
+  return text + "\n";
 }
 
 std::string config_open_stderr_text(const std::string& config_path,
                                     int open_errno) {
   return "kova: Can't open Config File " + stderr_host_text(config_path) +
-         " (" + std::strerror(open_errno) + ")\n";
+         " (" + stderr_host_text(std::strerror(open_errno)) + ")\n";
 }
 
 std::string config_open_error_text(const std::string& config_path) {

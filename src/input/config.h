@@ -10,6 +10,7 @@
 
 constexpr int kMaxExcludableArea = 255;
 
+// Each value ends at the first NUL of its line.
 struct ListerConfig {
   std::string bbs_directory;
   int16_t window_days = 0;
@@ -29,9 +30,10 @@ std::string config_open_error_text(const std::string& config_path);
 // `open_errno` is the failed open's errno.
 std::string config_open_stderr_text(const std::string& config_path,
                                     int open_errno);
-// The warning for an overlong line, "kova: " in front and LF ended.
-std::string config_overlong_line_text(const std::string& config_path, int line,
-                                      size_t max_chars);
+// The warning for the config's overlong line, "kova: " in front and LF
+// ended; when the shift reaches the window, it says what the window is.
+std::string config_overlong_line_text(const std::string& config_path,
+                                      const ListerConfig& config);
 // `current_dir` without a final '/', then "/kova.lst".
 std::string make_listing_path(const std::string& current_dir);
 // True when area number `area` (1-based) is left out of the listing.

@@ -8,6 +8,7 @@ namespace {
 struct ScanResult {
   int64_t lines = 0;
   bool has_new = false;
+  bool has_entry = false;
 };
 
 // kWide: built into a copy for AVX2 as well as the baseline one.
@@ -21,11 +22,13 @@ template <bool kWide>
   const bool counted = progress.line_read != nullptr;
   int64_t lines = 0;
   bool has_new = false;
+  bool has_entry = false;  // a new entry is an entry too
   bool done = false;
   // Once the area is known to have news, only the count still matters, and
   // only to a screen that shows it.
   auto take = [&](const char* text, size_t n) {
     ++lines;
+    if (!has_entry) has_entry = is_entry_line(text, n);
     if (!has_new && is_new_entry_line(window, text, n)) {
       has_new = true;
       done = !counted;
@@ -47,7 +50,7 @@ template <bool kWide>
     if (!next_file_list_line(reader, line) || !take(line.text, line.length))
       break;
   }
-  return ScanResult{lines, has_new};
+  return ScanResult{lines, has_new, has_entry};
 }
 
 #if defined(DOS_TEXT_WIDE_TARGET)
@@ -85,5 +88,8 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
   if (progress.line_read != nullptr && scan.lines > 0)
     progress.line_read(progress.sink, scan.lines);
   progress.list_done(progress.sink);
+  if (!scan.has_entry && scan.lines >= kListWithoutEntriesReads)
+    progress.list_without_entries(progress.sink, pass.current_area + 1,
+                                  area.file_list_path);
   return Outcome::kDone;
 }

@@ -55,9 +55,8 @@ bool read_configuration(const CommandLine& cl, RunScreen& screen,
   dos_text_start(reader, config_file, shared.read_block.get(), kReadBlockSize);
   inputs.config = read_config(reader);
   if (inputs.config.overlong_line != 0)
-    tell_problem(screen.status, config_overlong_line_text(
-                                    cl.config_path, inputs.config.overlong_line,
-                                    inputs.config.overlong_line_max));
+    tell_problem(screen.status,
+                 config_overlong_line_text(cl.config_path, inputs.config));
   inputs.run_date = read_run_date();
   return true;
 }
