@@ -14,53 +14,18 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
+#include "file_faults.h"
 #include "plain_board.h"
 #include "test_util.h"
+#include "unprivileged.h"
 
 namespace {
 
-// File modes do not stop root, so the permission cases run as nobody.
-int unprivileged_uid() { return ::geteuid() == 0 ? 65534 : -1; }
-
-// Whether `uid` (-1: this process's own user) may access `path` in `mode`:
-// the proof that a permission fault is real for the user kova runs as.
-bool user_may(int uid, const std::string& path, int mode) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (uid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 ||
-                     ::setuid(uid) != 0))
-      _exit(2);
-    _exit(::access(path.c_str(), mode) == 0 ? 0 : 1);
-  }
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
-}
-
-// Directories 0755 and files 0644 all the way down, whatever the umask: the
-// unprivileged user must reach every part of a board but what a case denies.
-void open_up(const std::string& root) {
-  ::chmod(root.c_str(), 0755);
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-    if (!e.is_symlink())  // chmod would change what the link points at
-      ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
-}
-
 using Board = PlainBoard;
-
-// Everything readable by the unprivileged user, the output directory
-// writable by it.
-RunOptions as_unprivileged(Board& b) {
-  open_up(b.dir.path);
-  ::chmod(b.out.c_str(), 0777);
-  RunOptions o;
-  o.uid = unprivileged_uid();
-  return o;
-}
 
 TEST(Faults, InputsThatCannotBeOpenedArePassedOver) {
   enum class Fault {
@@ -241,6 +206,202 @@ TEST(Faults, ListingThatCannotBeWrittenIsNeverASuccess) {
     }
     ::chmod(b.out.c_str(), 0755);
     EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+// Where kova.lst cannot be replaced by a rename, the finished listing is
+// copied into it: yesterday's listing stays byte for byte until the copy,
+// and only a failure during the copy can cut it (and says so).
+TEST(Faults, ListingCopiedInWhereItCannotBeRenamed) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "the cases need files of another user: run as root";
+  enum class Dir { kReadOnly, kSticky, kDropBox };
+  enum class Want { kWhole, kOld, kCut };
+  const std::string old_bytes = "yesterday's listing, long enough\r\n";
+  const struct {
+    const char* label;
+    Dir dir;
+    bool old_exists;
+    bool hard_link;
+    std::map<std::string, std::string> faults;  // the shim's variables
+    long file_size_limit;
+    Want want;
+    const char* err;  // with P for the listing's path, D its directory
+  } cases[] = {
+      {"read-only directory, writable kova.lst",
+       Dir::kReadOnly,
+       true,
+       false,
+       {},
+       -1,
+       Want::kWhole,
+       ""},
+      {"a file-size limit below the new listing",
+       Dir::kReadOnly,
+       true,
+       false,
+       {},
+       200,
+       Want::kOld,
+       "kova: Can't write $P (File too large)\n"},
+      {"no room to reserve",
+       Dir::kReadOnly,
+       true,
+       false,
+       {{"KOVA_TEST_FALLOCATE", "28"}},
+       -1,
+       Want::kOld,
+       "kova: Can't write $P (No space left on device)\n"},
+      {"no reserving, and the disk fills during the copy",
+       Dir::kReadOnly,
+       true,
+       false,
+       {{"KOVA_TEST_FALLOCATE", "95"}, {"KOVA_TEST_PWRITE_ROOM", "100"}},
+       -1,
+       Want::kCut,
+       "kova: Can't write $P (No space left on device)\n"
+       "kova: $P may now be incomplete\n"},
+      {"kova.lst a hard link",
+       Dir::kReadOnly,
+       true,
+       true,
+       {},
+       -1,
+       Want::kOld,
+       "kova: Can't open $P: Bad Write permission (cannot create a file in $D: "
+       "Permission denied; kova.lst has other names)\n"},
+      {"nowhere to build the listing (no O_TMPFILE)",
+       Dir::kReadOnly,
+       true,
+       false,
+       {{"KOVA_TEST_NO_TMPFILE", "1"}},
+       -1,
+       Want::kOld,
+       "kova: Can't open $P: Bad Write permission (cannot create a file in $D: "
+       "Permission denied)\n"},
+      {"sticky directory, another user's writable kova.lst",
+       Dir::kSticky,
+       true,
+       false,
+       {},
+       -1,
+       Want::kWhole,
+       ""},
+      {"drop box (0733), no old listing",
+       Dir::kDropBox,
+       false,
+       false,
+       {},
+       -1,
+       Want::kWhole,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Board b;
+    const std::string list = new_entry("ONE.ZIP", 7) + new_entry("TWO.ZIP", 8);
+    b.area("Only", list);
+    RunOptions o = as_unprivileged(b);
+    const std::string lst = b.listing_path();
+    const std::string other = b.dir / "other-name";
+    if (c.old_exists) {
+      write_file(lst, old_bytes);
+      ::chmod(lst.c_str(), 0666);  // root's, written by all
+    }
+    if (c.hard_link) {
+      ASSERT_EQ(::link(lst.c_str(), other.c_str()), 0);
+    }
+    const mode_t modes[] = {0555, 01777, 0733};
+    ::chmod(b.out.c_str(), modes[static_cast<int>(c.dir)]);
+    if (c.dir == Dir::kReadOnly) {
+      ASSERT_FALSE(user_may(o.uid, b.out, W_OK));
+    }
+    for (const auto& [name, value] : c.faults) with_file_fault(o, name, value);
+    o.file_size_limit = c.file_size_limit;
+    RunResult r = b.run(o);
+    const std::string whole = expected_header() +
+                              section(1, "Only", list, 2, 15) +
+                              expected_totals(2, 15);
+    std::string err = c.err;
+    for (size_t at; (at = err.find("$P")) != std::string::npos;)
+      err.replace(at, 2, lst);
+    for (size_t at; (at = err.find("$D")) != std::string::npos;)
+      err.replace(at, 2, b.out);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.status, c.want == Want::kWhole ? 0 : 1);
+    EXPECT_EQ(r.signal, 0);
+    ::chmod(b.out.c_str(), 0755);
+    const std::string now = b.listing();
+    switch (c.want) {
+      case Want::kWhole:
+        EXPECT_EQ(now, whole);
+        break;
+      case Want::kOld:
+        EXPECT_EQ(now, old_bytes);
+        break;
+      case Want::kCut:
+        EXPECT_NE(now, old_bytes);
+        EXPECT_NE(now, whole);
+        break;
+    }
+    if (c.hard_link) {
+      EXPECT_EQ(read_file(other), old_bytes);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(lst.c_str(), &st), 0);
+    // Copied into, not replaced: the old file with its owner.
+    if (c.old_exists) {
+      EXPECT_EQ(st.st_uid, 0u);
+    }
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+// A replaced listing keeps the old one's group and read-write bits, never a
+// symbolic link's target's; with no old file it gets 0666 less the umask.
+TEST(Faults, ReplacedListingKeepsItsPermissionsAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "setting a file's group needs root";
+  const gid_t nogroup = 65534;
+  enum class Old { kNone, kFile, kLink };
+  const struct {
+    const char* label;
+    Old old;
+    mode_t mode;
+    gid_t group;
+    mode_t want_mode;
+    gid_t want_group;
+  } cases[] = {
+      {"rw-rw-r-- of another group", Old::kFile, 0664, nogroup, 0664, nogroup},
+      {"set-user-id and executable bits are not kept", Old::kFile, 04755, 0,
+       0644, 0},
+      {"no old listing", Old::kNone, 0, 0, 0600, 0},
+      {"a link's target is not the old listing", Old::kLink, 0664, nogroup,
+       0600, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Board b;
+    b.area("Only", new_entry("ONE.ZIP", 7));
+    const std::string lst = b.listing_path();
+    const std::string target = b.dir / "target";
+    if (c.old != Old::kNone) {
+      write_file(target, "old");
+      ASSERT_EQ(::chown(target.c_str(), 0, c.group), 0);
+      ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+      if (c.old == Old::kFile)
+        std::filesystem::rename(target, lst);
+      else
+        ASSERT_EQ(::symlink(target.c_str(), lst.c_str()), 0);
+    }
+    mode_t before = ::umask(077);
+    RunResult r = b.run();
+    ::umask(before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(::lstat(lst.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, c.want_mode);
+    EXPECT_EQ(st.st_gid, c.want_group);
   }
 }
 

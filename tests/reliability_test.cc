@@ -18,8 +18,10 @@
 #include <string>
 #include <thread>
 
+#include "file_faults.h"
 #include "plain_board.h"
 #include "test_util.h"
+#include "unprivileged.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KOVA_TEST_SANITIZED 1
@@ -260,6 +262,203 @@ TEST(Reliability, SignalPartWayLeavesTheOldListingAndNoNewFile) {
     EXPECT_EQ(r.err, std::string("kova: stopped by SIG") + sigabbrev_np(sig) +
                          "; " + b.listing_path() + " is as it was\n");
     EXPECT_EQ(b.listing(), old_bytes);
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+// Until `pid` has ended (a zombie), at most about 5 s.
+void wait_for_end(int pid) {
+  siginfo_t info;
+  for (int i = 0; i < 5000; ++i) {
+    info.si_pid = 0;
+    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// kova.lst in a directory the run may not create files in (root's,
+// writable by all): the copy's way.
+void copy_only(Board& b, RunOptions& o, const std::string& old_bytes) {
+  o = as_unprivileged(b);
+  write_file(b.listing_path(), old_bytes);
+  ::chmod(b.listing_path().c_str(), 0666);
+  ::chmod(b.out.c_str(), 0555);
+}
+
+TEST(Reliability, ASignalNeverCutsTheFallbackCopy) {
+  const std::string old_bytes = "yesterday's listing\r\n";
+  {
+    SCOPED_TRACE("SIGTERM before the copy");
+    HeldBoard h;
+    RunOptions o;
+    copy_only(h.b, o, old_bytes);
+    o.on_started = [&](int pid) {
+      int fd = h.wait_for_reader();
+      ::kill(pid, SIGTERM);
+      wait_for_end(pid);
+      h.release(fd);
+    };
+    RunResult r = h.b.run(o);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.err, "kova: stopped by SIGTERM; " + h.b.listing_path() +
+                         " is as it was\n");
+    EXPECT_EQ(h.b.listing(), old_bytes);
+  }
+  {
+    SCOPED_TRACE("SIGTERM during a slow copy");
+    Board b;
+    std::string list;
+    for (int i = 0; i < 6000; ++i)
+      list += new_entry("F" + std::to_string(i), i);
+    b.area("Big", list);
+    long bytes = 6000L * 5999 / 2;
+    const std::string whole = expected_header() +
+                              section(1, "Big", list, 6000, bytes) +
+                              expected_totals(6000, bytes);
+    ASSERT_GT(whole.size(), 3u * 64 * 1024);
+    RunOptions o;
+    copy_only(b, o, old_bytes);
+    with_file_fault(o, "KOVA_TEST_PWRITE_PAUSE_MS", "100");
+    bool copying = false;
+    o.on_started = [&](int pid) {
+      // The first piece is in once the old bytes are gone.
+      for (int i = 0; i < 5000 && !copying; ++i) {
+        copying = read_file(b.listing_path()) != old_bytes;
+        if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ::kill(pid, SIGTERM);
+    };
+    RunResult r = b.run(o);
+    EXPECT_TRUE(copying);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.err, "kova: stopped by SIGTERM; " + b.listing_path() +
+                         " is complete\n");
+    EXPECT_TRUE(b.listing() == whole) << b.listing().size() << " bytes";
+  }
+}
+
+TEST(Reliability, TwoRunsCopyingIntoOneListingNeverInterleave) {
+  // Two windows over one board, so that the two listings differ: an
+  // interleaved copy would be neither.
+  Board b;
+  std::string list, recent;
+  long bytes = 0, recent_bytes = 0;
+  for (int i = 0; i < 2000; ++i) {
+    bool old = i % 2 == 1;
+    std::string line =
+        entry_line("F" + std::to_string(i) + ".ZIP", std::to_string(i),
+                   list_date(old ? 5 : 0), "x\n");
+    list += crlf(line);
+    bytes += i;
+    if (!old) {
+      recent += crlf(line);
+      recent_bytes += i;
+    }
+  }
+  b.area("Busy", list);
+  write_file(b.dir / "narrow.cfg", "C:\\BBS\r\nTest BBS\r\nx\r\n1\r\nx\r\n");
+  const std::string wide = expected_header() +
+                           section(1, "Busy", list, 2000, bytes) +
+                           expected_totals(2000, bytes);
+  const std::string narrow = expected_header() +
+                             section(1, "Busy", recent, 1000, recent_bytes) +
+                             expected_totals(1000, recent_bytes);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RunOptions o;
+    copy_only(b, o, "old\r\n");
+    with_file_fault(o, "KOVA_TEST_PWRITE_PAUSE_MS", "10");
+    RunResult first, second;
+    std::thread other([&] {
+      RunOptions n = o;
+      n.cwd = b.out;
+      n.env["KOVA_DRIVE_C"] = b.drive_c;
+      second = run_kova({b.dir / "narrow.cfg"}, n);
+    });
+    first = b.run(o);
+    other.join();
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    const std::string now = b.listing();
+    EXPECT_TRUE(now == wide || now == narrow)
+        << "a listing of " << now.size() << " bytes; whole ones have "
+        << wide.size() << " and " << narrow.size();
+    ::chmod(b.out.c_str(), 0755);
+  }
+}
+
+TEST(Reliability, ClosedStandardStreamsNeverReachTheListing) {
+  const struct {
+    const char* label;
+    std::vector<int> closed;
+  } cases[] = {
+      {">&- 2>&-", {1, 2}},
+      {"<&- 2>&-", {0, 2}},
+  };
+  Board b;
+  b.area("First", new_entry("FIRST.ZIP", 100));
+  b.record("Missing");  // a problem line for standard error
+  b.area("Last", new_entry("LAST.ZIP", 20));
+  RunResult normal = b.run();
+  ASSERT_EQ(normal.status, 0);
+  ASSERT_NE(normal.err, "");
+  const std::string listed = b.listing();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(b.listing_path());
+    RunOptions o;
+    o.closed_fds = c.closed;
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(b.listing() == listed) << b.listing();
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+TEST(Reliability, WhatAKilledRunLeftIsClearedAndALiveRunsFileIsNot) {
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "with O_TMPFILE" : "without O_TMPFILE");
+    HeldBoard h;
+    Board& b = h.b;
+    RunOptions o;
+    if (!unnamed) with_file_fault(o, "KOVA_TEST_NO_TMPFILE", "1");
+    RunOptions killing = o;
+    killing.on_started = [&](int pid) {
+      int fd = h.wait_for_reader();
+      ::kill(pid, SIGKILL);
+      wait_for_end(pid);
+      h.release(fd);
+    };
+    RunResult killed = b.run(killing);
+    EXPECT_EQ(killed.signal, SIGKILL);
+    // Unnamed, it went with the process; named, the next run clears it.
+    EXPECT_EQ(leftovers(b.out) == "", unnamed);
+    // A second run while a third is held: the held run's file stays.
+    Board other;
+    other.area("Other", new_entry("OTHER.ZIP", 1));
+    std::string while_held, after_other;
+    RunOptions held = o;
+    held.on_started = [&](int) {
+      int fd = h.wait_for_reader();
+      while_held = leftovers(b.out);
+      RunOptions n = o;
+      n.cwd = b.out;
+      n.env["KOVA_DRIVE_C"] = other.drive_c;
+      RunResult r = run_kova({other.dir / "kova.cfg"}, n);
+      EXPECT_EQ(r.status, 0) << r.err;
+      after_other = leftovers(b.out);
+      h.release(fd);
+    };
+    RunResult r = b.run(held);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (!unnamed) {
+      EXPECT_NE(while_held, "");
+      EXPECT_EQ(after_other, while_held) << "the live run's file was swept";
+    }
+    EXPECT_EQ(b.listing(), h.full());
     EXPECT_EQ(leftovers(b.out), "");
   }
 }

@@ -173,6 +173,7 @@ RunResult run_kova(const std::vector<std::string>& args,
     ::close(fi);
     ::close(fo);
     ::close(fe);
+    for (int fd : options.closed_fds) ::close(fd);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) _exit(127);
     for (const auto& step : options.cwd_steps)
       if (::chdir(step.c_str()) != 0) _exit(127);

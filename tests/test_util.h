@@ -59,6 +59,8 @@ struct RunOptions {
   // Entered one by one after `cwd`: reaches directories deeper than any
   // single path may name.
   std::vector<std::string> cwd_steps;
+  // Standard descriptors kova starts with closed (0, 1 or 2).
+  std::vector<int> closed_fds;
   // Called in the test with kova's pid once it is started, before the wait.
   std::function<void(int pid)> on_started;
 };

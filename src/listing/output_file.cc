@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/file_errors.h"
 #include "platform/signals.h"
 #include "platform/stderr_text.h"
 
@@ -30,7 +31,7 @@ Outcome unwritten(OutputFile& out, Progress& progress, int error) {
 }
 
 bool lacks_permission(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
+  return file_error_kind(error) == FileErrorKind::kNoPermission;
 }
 
 // The copy's way, from the lock to the fsync. The old file is only touched

@@ -1,0 +1,95 @@
+/* Preloaded into kova by the fault tests, to give it a filesystem it cannot
+   otherwise be given on demand:
+   KOVA_TEST_NO_TMPFILE=1       an open with O_TMPFILE fails (EOPNOTSUPP), as
+                                on a filesystem without it;
+   KOVA_TEST_FALLOCATE=<errno>  fallocate fails with that errno;
+   KOVA_TEST_PWRITE_ROOM=<n>    pwrite fails with ENOSPC past byte n;
+   KOVA_TEST_PWRITE_PAUSE_MS=<n> each pwrite waits n ms first (a slow copy).
+   Built without sanitizers, since it also goes into plain builds. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+static long env_number(const char* name, long otherwise) {
+  const char* v = getenv(name);
+  return v != NULL && *v != '\0' ? strtol(v, NULL, 10) : otherwise;
+}
+
+static int refuses_tmpfile(int flags) {
+  if ((flags & O_TMPFILE) != O_TMPFILE ||
+      env_number("KOVA_TEST_NO_TMPFILE", 0) == 0)
+    return 0;
+  errno = EOPNOTSUPP;
+  return 1;
+}
+
+#define OPEN_MODE(flags, mode)                                 \
+  mode_t mode = 0;                                             \
+  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) { \
+    va_list ap;                                                \
+    va_start(ap, flags);                                       \
+    mode = va_arg(ap, mode_t);                                 \
+    va_end(ap);                                                \
+  }
+
+#define SHIM_OPENAT(fn)                                              \
+  int fn(int dir, const char* path, int flags, ...) {                \
+    OPEN_MODE(flags, mode)                                           \
+    if (refuses_tmpfile(flags)) return -1;                           \
+    int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, #fn); \
+    return real(dir, path, flags, mode);                             \
+  }
+#define SHIM_OPEN(fn)                                           \
+  int fn(const char* path, int flags, ...) {                    \
+    OPEN_MODE(flags, mode)                                      \
+    if (refuses_tmpfile(flags)) return -1;                      \
+    int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, #fn); \
+    return real(path, flags, mode);                             \
+  }
+
+SHIM_OPENAT(openat)
+SHIM_OPENAT(openat64)
+SHIM_OPEN(open)
+SHIM_OPEN(open64)
+
+#define SHIM_FALLOCATE(fn)                                       \
+  int fn(int fd, int mode, off_t at, off_t length) {             \
+    long fails = env_number("KOVA_TEST_FALLOCATE", 0);           \
+    if (fails != 0) {                                            \
+      errno = (int)fails;                                        \
+      return -1;                                                 \
+    }                                                            \
+    int (*real)(int, int, off_t, off_t) = dlsym(RTLD_NEXT, #fn); \
+    return real(fd, mode, at, length);                           \
+  }
+
+SHIM_FALLOCATE(fallocate)
+SHIM_FALLOCATE(fallocate64)
+
+#define SHIM_PWRITE(fn)                                                       \
+  ssize_t fn(int fd, const void* buf, size_t n, off_t at) {                   \
+    long pause = env_number("KOVA_TEST_PWRITE_PAUSE_MS", 0);                  \
+    if (pause > 0) {                                                          \
+      struct timespec t = {pause / 1000, (pause % 1000) * 1000000L};          \
+      nanosleep(&t, NULL);                                                    \
+    }                                                                         \
+    long room = env_number("KOVA_TEST_PWRITE_ROOM", -1);                      \
+    if (room >= 0 && at + (off_t)n > room) {                                  \
+      if (at >= room) {                                                       \
+        errno = ENOSPC;                                                       \
+        return -1;                                                            \
+      }                                                                       \
+      n = (size_t)(room - at);                                                \
+    }                                                                         \
+    ssize_t (*real)(int, const void*, size_t, off_t) = dlsym(RTLD_NEXT, #fn); \
+    return real(fd, buf, n, at);                                              \
+  }
+
+SHIM_PWRITE(pwrite)
+SHIM_PWRITE(pwrite64)
