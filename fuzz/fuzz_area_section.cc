@@ -124,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListingInputs inputs;
   inputs.run_date = make_run_date(7, 3, 94);
   inputs.config.window_days = 10;
+  inputs.new_dates = make_new_date_window(inputs.run_date, 10);
   inputs.listing_path = scratch_dir + "/kova.lst";
   static FileListShared shared;
   AreaRecord area;

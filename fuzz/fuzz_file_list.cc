@@ -1,8 +1,9 @@
 // The file-list reader and the new-file test. Input: two bytes of window
 // (little-endian), one byte choosing a block size, then the file list.
-// Three readers go over the list side by side and must cut it into the same
-// reads: the copying read and the in-place one on the chosen block size, and
-// the passes' own reader on the run's block. Every read must follow the line
+// Readers go over the list side by side and must cut it into the same
+// reads: the copying read (the definition), the splitter of every kernel
+// the CPU runs on the chosen block size, and the passes' own reader on the
+// run's block. Every read must follow the line
 // rules, and the reads must join up to the text.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "fuzz_support.h"
 #include "input/calendar.h"
 #include "listing/file_list.h"
+#include "platform/dos_text_kernels.h"
 
 namespace {
 
@@ -81,29 +83,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosTextReader copying;
   dos_text_start(copying, copying_file, copying_block.get(), block);
 
-  FileHandle in_place_file = file_holding(data, size);
-  auto in_place_block = std::make_unique<char[]>(block);
-  DosTextReader in_place;
-  dos_text_start(in_place, in_place_file, in_place_block.get(), block);
+  const DosTextKernel* kernels;
+  const size_t kernel_count = dos_text_kernels(&kernels);
+  struct Split {
+    FileHandle file;
+    std::unique_ptr<char[]> block;
+    DosTextReader reader;
+    char scratch[kFileListReadLimit];
+    FileListReads reads;
+    size_t next = 0;  // the next of `reads` to compare
+    bool ended = false;
+  };
+  std::unique_ptr<Split[]> splits(new Split[kernel_count]);
+  for (size_t k = 0; k < kernel_count; ++k) {
+    splits[k].file = file_holding(data, size);
+    splits[k].block = std::make_unique<char[]>(block);
+    dos_text_start(splits[k].reader, splits[k].file, splits[k].block.get(),
+                   block);
+  }
   char scratch[kFileListReadLimit];
 
   FileHandle list = file_holding(data, size);
   FileListReader passes;
   start_file_list(passes, list, shared);
+  FileListReads pass_reads;
+  size_t pass_next = 0;
 
   std::string got;
   bool short_without_lf = false;
-  // One read of the in-place reader against the copying one and the
-  // passes' reader; false at the end.
-  auto agrees = [&](const char* at, size_t m) {
+  const NewDateWindow window = make_new_date_window(today, window_days);
+  for (;;) {
     char copy[kFileListReadLimit];
     size_t n = dos_text_read(copying, copy, kFileListReadLimit);
-    FileListLine line;
-    bool more = next_file_list_line(passes, line);
-    require(m == n && (n == 0 || std::memcmp(at, copy, n) == 0),
-            "in-place read differs from the copying read");
+    for (size_t k = 0; k < kernel_count; ++k) {
+      if (!kernels[k].runs_here) continue;
+      Split& s = splits[k];
+      if (s.next == s.reads.count && !s.ended) {
+        s.reads.count = dos_text_reads(s.reader, s.scratch, kFileListReadLimit,
+                                       s.reads.read, kFileListBatch);
+        s.next = 0;
+        s.ended = s.reads.count == 0;
+      }
+      if (s.ended) {
+        require(n == 0, "a splitter ended before the copying read");
+        continue;
+      }
+      const FileListLine& line = s.reads.read[s.next++];
+      require(line.length == n && std::memcmp(line.text, copy, n) == 0,
+              "a splitter's read differs from the copying read");
+    }
+    if (pass_next == pass_reads.count) {
+      next_file_list_reads(passes, pass_reads);
+      pass_next = 0;
+    }
+    bool more = pass_next < pass_reads.count;
     require(more == (n > 0), "the passes' reader ends elsewhere");
-    if (n == 0) return false;
+    if (n == 0) break;
+    const FileListLine& line = pass_reads.read[pass_next++];
     require(line.length == n && std::memcmp(line.text, copy, n) == 0,
             "the passes' reader differs from the copying read");
     require(!short_without_lf, "a short read without LF was not the last");
@@ -112,22 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     got.append(copy, n);
     bool entry = is_entry_line(copy, n);
     if (entry) check_entry(today, window_days, copy, n);
-    const NewDateWindow window = make_new_date_window(today, window_days);
     require(is_new_entry_line(window, copy, n) ==
                 (entry && entry_is_new_exact(window, copy, n)),
-            "the one-look test differs from the entry and date tests");
-    return true;
-  };
-  // The copy built for AVX2 where the CPU has it, on half the inputs.
-  const bool wide = (window_days & 1) != 0 && dos_text_has_wide_vectors();
-  for (;;) {
-    if (wide)
-      dos_text_usual_reads<true>(in_place, kFileListReadLimit, agrees);
-    else
-      dos_text_usual_reads<false>(in_place, kFileListReadLimit, agrees);
-    size_t m = 0;
-    const char* at = dos_text_line(in_place, scratch, kFileListReadLimit, m);
-    if (!agrees(at, m)) break;
+            "the new-entry test differs from the entry and date tests");
   }
   require(dos_text_read(copying, scratch, kFileListReadLimit) == 0,
           "a read after the end gave text");

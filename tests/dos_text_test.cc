@@ -1,3 +1,5 @@
+#include "platform/dos_text.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -8,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_text_usual.h"
+#include "platform/dos_text_kernels.h"
 #include "test_util.h"
 
 namespace {
@@ -143,59 +145,76 @@ struct GuardedBlock {
   GuardedBlock& operator=(const GuardedBlock&) = delete;
 };
 
-TEST(DosTextLine, CutsRandomTextAsTheCopyingReadAtEveryBlockSize) {
-  // dos_text_line and a run of usual reads against the copying read.
-  std::mt19937 rng(1994);
+TEST(DosTextReads, EveryKernelCutsRandomTextAsTheDefinitionAtEveryBlockSize) {
+  // Each kernel's splitter, and the one the run chose, against the copying
+  // read, on the same inputs: block ends inside lines and between CR and
+  // LF, limits below, at and above 80, batches of one read and more.
+  const DosTextKernel* kernels;
+  const size_t kernel_count = dos_text_kernels(&kernels);
+  std::vector<DosTextKernel> splitters(kernels, kernels + kernel_count);
+  splitters.push_back({"chosen", dos_text_chosen_splitter(), true});
   TempDir dir;
   const std::string path = dir / "t";
-  const size_t blocks[] = {1,  2,  3,  7,   15,  16,  17,   31,
-                           32, 33, 63, 64,  79,  80,  81,   82,
-                           95, 96, 97, 160, 161, 243, 1000, 4096};
-  const size_t limits[] = {80, 80, 80, 80, 79, 64, 17, 16, 15, 1};
-  for (int round = 0; round < 150; ++round) {
-    const std::string text = random_dos_text(rng);
-    write_file(path, text);
-    for (size_t block : blocks) {
-      FileHandle exact_file, in_place_file;
-      ASSERT_EQ(open_for_reading(path, exact_file), 0);
-      ASSERT_EQ(open_for_reading(path, in_place_file), 0);
-      std::vector<char> exact_block(block);
-      GuardedBlock in_place_block(block);
-      ASSERT_NE(in_place_block.data, nullptr);
-      DosTextReader exact, in_place;
-      dos_text_start(exact, exact_file, exact_block.data(), block);
-      dos_text_start(in_place, in_place_file, in_place_block.data, block);
-      for (size_t k = 0;; ++k) {
-        size_t limit = limits[(k * 7 + round) % std::size(limits)];
-        char copy[80], scratch[80];
-        // A run of the block's usual reads, cut short now and then, as a
-        // pass that has its answer stops.
-        // Every other round the copy built for AVX2, where the CPU has it.
-        size_t taken = 0, stop_after = 1 + rng() % 60;
-        const bool wide = round % 2 == 1 && dos_text_has_wide_vectors();
-        auto agrees = [&](const char* at, size_t n) {
-          size_t want = dos_text_read(exact, copy, limit);
-          EXPECT_EQ(std::string(at, n), std::string(copy, want))
-              << "round " << round << ", block " << block << ", read " << k
-              << ", usual read " << taken << ", limit " << limit
-              << (wide ? ", wide" : "");
-          return ++taken < stop_after;
-        };
-        if (wide)
-          dos_text_usual_reads<true>(in_place, limit, agrees);
-        else
-          dos_text_usual_reads<false>(in_place, limit, agrees);
-        if (::testing::Test::HasFailure()) return;
-        size_t want = dos_text_read(exact, copy, limit);
-        size_t got = 0;
-        const char* at = dos_text_line(in_place, scratch, limit, got);
-        ASSERT_EQ(std::string(at, got), std::string(copy, want))
-            << "round " << round << ", block " << block << ", read " << k
-            << ", limit " << limit;
-        if (want == 0) break;
+  const size_t blocks[] = {1,   2,   3,   7,   15,  16,  17,   31,  32, 33,
+                           63,  64,  65,  79,  80,  81,  82,   95,  96, 97,
+                           127, 128, 129, 160, 161, 243, 1000, 4096};
+  const size_t limits[] = {80, 80, 80, 80, 79, 64, 17, 16, 15, 1, 81, 200};
+  for (const DosTextKernel& kernel : splitters) {
+    if (!kernel.runs_here) {
+      std::printf("kernel %s: this CPU cannot run it\n", kernel.name);
+      continue;
+    }
+    std::mt19937 rng(1994);
+    for (int round = 0; round < 150; ++round) {
+      const std::string text = random_dos_text(rng);
+      write_file(path, text);
+      for (size_t block : blocks) {
+        FileHandle exact_file, split_file;
+        ASSERT_EQ(open_for_reading(path, exact_file), 0);
+        ASSERT_EQ(open_for_reading(path, split_file), 0);
+        std::vector<char> exact_block(block);
+        GuardedBlock split_block(block);
+        ASSERT_NE(split_block.data, nullptr);
+        DosTextReader exact, split;
+        dos_text_start(exact, exact_file, exact_block.data(), block);
+        dos_text_start(split, split_file, split_block.data, block);
+        for (size_t k = 0;; ++k) {
+          const size_t limit = limits[(k * 7 + round) % std::size(limits)];
+          const size_t room = 1 + rng() % 60;
+          char copy[256], scratch[256];
+          DosTextSpan spans[60];
+          const size_t count = dos_text_reads_with(kernel.split, split, scratch,
+                                                   limit, spans, room);
+          ASSERT_LE(count, room);
+          for (size_t i = 0; i < count; ++i) {
+            const size_t want = dos_text_read(exact, copy, limit);
+            ASSERT_EQ(std::string(spans[i].text, spans[i].length),
+                      std::string(copy, want))
+                << kernel.name << ": round " << round << ", block " << block
+                << ", batch " << k << ", read " << i << ", limit " << limit;
+          }
+          if (count == 0) {
+            ASSERT_EQ(dos_text_read(exact, copy, limit), 0u)
+                << kernel.name << ": round " << round << ", block " << block
+                << ", batch " << k << ": ended early";
+            break;
+          }
+        }
       }
     }
   }
+}
+
+TEST(DosTextKernels, TheRunSplitsWithTheWidestKernelThisCpuRuns) {
+  const DosTextKernel* kernels;
+  const size_t count = dos_text_kernels(&kernels);
+  DosTextSplitter want = kernels[0].split;  // the portable one
+#if !defined(KOVA_SWAR_ONLY)
+  for (size_t i = 0; i < count; ++i)
+    if (kernels[i].runs_here) want = kernels[i].split;
+#endif
+  EXPECT_EQ(kernels[0].split, dos_text_split_swar);
+  EXPECT_EQ(dos_text_chosen_splitter(), want) << count << " kernels";
 }
 
 TEST(ReadBlock, StartsOnAPageBoundaryAndHoldsWhatWasAskedFor) {
@@ -219,22 +238,6 @@ TEST(DosTextReader, ReadErrorEndsTheFileAndDropsTheCutLine) {
   char line[80];
   EXPECT_EQ(dos_text_read(r, line, 80), 0u);
   EXPECT_EQ(dos_text_read(r, line, 80), 0u);
-}
-
-TEST(ReadInt16, ReadsAsAStringToIntegerConversion) {
-  const struct {
-    const char* text;
-    int16_t want;
-  } cases[] = {
-      {"7", 7},          {" 7", 7},    {"\t\v\f 12x", 12},
-      {"+9", 9},         {"009", 9},   {"-4", -4},
-      {"-", 0},          {"abc", 0},   {"", 0},
-      {"1 2", 1},        {"+-3", 0},   {"32767", 32767},
-      {"32768", -32768}, {"65537", 1}, {"99999999", -7937},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(read_int16(c.text, std::strlen(c.text)), c.want) << c.text;
-  }
 }
 
 }  // namespace

@@ -197,6 +197,7 @@ class ListingOnADate : public testing::Test {
     unsetenv("KOVA_DRIVE_C");
     inputs.run_date = make_run_date(7, 3, 94);
     inputs.config.window_days = 10;
+    inputs.new_dates = make_new_date_window(inputs.run_date, 10);
     inputs.listing_path = dir / "kova.lst";
     inputs.listing_directory = dir.path;
   }

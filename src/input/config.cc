@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "input/number_text.h"
 #include "platform/stderr_text.h"
 
 namespace {

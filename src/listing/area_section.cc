@@ -70,47 +70,35 @@ void put_trailer(ListingWriter& w, const AreaPass& pass, const RunDate& d) {
 }
 
 // Copies the new entries with their continuation lines; the totals grow as
-// each new entry line goes by. kWide as for the scan.
-template <bool kWide>
-[[gnu::always_inline]] inline void copy_new_entries(ListingWriter& w,
-                                                    const NewDateWindow& window,
-                                                    AreaPass& pass,
-                                                    FileListReader& reader) {
+// each new entry line goes by. A line is written as it was read: the
+// listing's writer makes its LF the CR LF.
+void copy_new_entries(ListingWriter& w, const NewDateWindow& window,
+                      AreaPass& pass, FileListReader& reader) {
   char last_written[kFileListReadLimit];
   size_t last_length = 0;  // nothing written yet in this section
   bool copying = false;    // the last entry line was new
-  auto take = [&](const char* text, size_t n) {
-    bool count = false;
-    if (is_entry_line(text, n)) copying = count = entry_is_new(window, text, n);
-    if (!copying) return true;
-    if (n != last_length || std::memcmp(text, last_written, n) != 0) {
-      listing_put(w, std::string_view(text, n));
-      std::memcpy(last_written, text, n);
-      last_length = n;
+  FileListReads reads;
+  while (next_file_list_reads(reader, reads)) {
+    for (const FileListLine& line : reads) {
+      const char* text = line.text;
+      const size_t n = line.length;
+      bool count = false;
+      if (is_entry_line(text, n))
+        copying = count = entry_is_new(window, text, n);
+      if (!copying) continue;
+      if (n != last_length || std::memcmp(text, last_written, n) != 0) {
+        listing_put(w, std::string_view(text, n));
+        std::memcpy(last_written, text, n);
+        last_length = n;
+      }
+      if (count) {
+        pass.area_has_new = true;
+        pass.area_bytes += entry_size(text, n);
+        ++pass.area_files;
+      }
     }
-    if (count) {
-      pass.area_has_new = true;
-      pass.area_bytes += entry_size(text, n);
-      ++pass.area_files;
-    }
-    return true;
-  };
-  for (;;) {
-    dos_text_usual_reads<kWide>(reader.text, kFileListReadLimit, take);
-    FileListLine line;
-    if (!next_file_list_line(reader, line)) break;
-    take(line.text, line.length);
   }
 }
-
-#if defined(DOS_TEXT_WIDE_TARGET)
-DOS_TEXT_WIDE_TARGET void copy_new_entries_wide(ListingWriter& w,
-                                                const NewDateWindow& window,
-                                                AreaPass& pass,
-                                                FileListReader& reader) {
-  copy_new_entries<true>(w, window, pass, reader);
-}
-#endif
 
 }  // namespace
 
@@ -141,14 +129,7 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
   put_title(listing, pass.current_area + 1, area.area_name);
   FileListReader reader;
   start_file_list(reader, list, shared);
-  const NewDateWindow window =
-      make_new_date_window(inputs.run_date, inputs.config.window_days);
-#if defined(DOS_TEXT_WIDE_TARGET)
-  if (shared.wide_vectors)
-    copy_new_entries_wide(listing, window, pass, reader);
-  else
-#endif
-    copy_new_entries<false>(listing, window, pass, reader);
+  copy_new_entries(listing, inputs.new_dates, pass, reader);
   put_trailer(listing, pass, inputs.run_date);
   totals.byte_count += pass.area_bytes;
   totals.file_count += pass.area_files;

@@ -1,5 +1,6 @@
 #include "listing/file_list.h"
 
+#include "input/number_text.h"
 #include "platform/file_errors.h"
 #include "platform/files.h"
 
@@ -75,9 +76,4 @@ Outcome open_area_list(const AreaRecord& area, long area_number, Pass pass,
 void start_file_list(FileListReader& r, const FileHandle& list,
                      FileListShared& shared) {
   dos_text_start(r.text, list, shared.read_block.get(), kReadBlockSize);
-}
-
-bool next_file_list_line(FileListReader& r, FileListLine& line) {
-  line.text = dos_text_line(r.text, r.scratch, kFileListReadLimit, line.length);
-  return line.length > 0;
 }

@@ -9,18 +9,15 @@
 #include "input/area_file.h"
 #include "input/calendar.h"
 #include "listing/listing_state.h"
-#include "platform/dos_text_usual.h"
+#include "platform/dos_text_reads.h"
 #include "progress.h"
 
 // A file-list read is at most 80 characters, its LF kept.
 constexpr size_t kFileListReadLimit = 80;
 
 // One read of a file list: its bytes stand in the reader's block or scratch
-// until the next read.
-struct FileListLine {
-  const char* text = nullptr;
-  size_t length = 0;
-};
+// until the next batch of reads.
+using FileListLine = DosTextSpan;
 
 // The line reader both passes use, over the run's one block buffer.
 struct FileListReader {
@@ -28,10 +25,25 @@ struct FileListReader {
   char scratch[kFileListReadLimit];
 };
 
+// The reads a pass takes at once: most of a block comes in a few batches.
+inline constexpr size_t kFileListBatch = 256;
+struct FileListReads {
+  FileListLine read[kFileListBatch];
+  size_t count = 0;
+  const FileListLine* begin() const { return read; }
+  const FileListLine* end() const { return read + count; }
+};
+
 void start_file_list(FileListReader& r, const FileHandle& list,
                      FileListShared& shared);
-// False at the end of the list (end of file, Ctrl-Z or a read error).
-bool next_file_list_line(FileListReader& r, FileListLine& line);
+// The next batch of reads; false at the end of the list (end of file,
+// Ctrl-Z or a read error). dos_text_needs_block(r.text) tells beforehand
+// whether this call fetches from the file.
+inline bool next_file_list_reads(FileListReader& r, FileListReads& reads) {
+  reads.count = dos_text_reads(r.text, r.scratch, kFileListReadLimit,
+                               reads.read, kFileListBatch);
+  return reads.count > 0;
+}
 
 // At least 30 characters, '-' at positions 26 and 29.
 // Inline: the writing pass asks it of every line.
@@ -60,21 +72,32 @@ inline uint64_t date_bytes(const char* line) {
   return v;
 }
 
-constexpr uint64_t kDashes = 0x00002D00002D0000;  // at 26 and 29
-constexpr uint64_t kDashBytes = 0x0000FF0000FF0000;
+// The usual date, MM-DD-YY, eight bytes at once. Worked example: "03-07-94"
+// is v = 0x34392D37302D3330 (byte 0 is position 24).
+constexpr uint64_t kDashes = 0x00002D00002D0000;     // '-' at 26 and 29
+constexpr uint64_t kDashBytes = 0x0000FF0000FF0000;  // bytes 2 and 5
+constexpr uint64_t kZeros = 0x3030303030303030;      // '0' in every byte
+// Added to a byte: reaches 0x80 from 10 up (0x80 - 10). A byte from 0x80 up
+// shows in its own top bit, whatever it carries.
+constexpr uint64_t kPastNine = 0x7676767676767676;
+constexpr uint64_t kTopBits = 0x8080808080808080;
+// Where month, day and year stand once each digit pair is one number.
+constexpr int kMonthShift = 0, kDayShift = 24, kYearShift = 48;
 
 // For MM-DD-YY in digits, whether the date lies in the window; otherwise
 // -1, for the exact reading to decide.
 inline int usual_date_is_new(const NewDateWindow& window, uint64_t v) {
-  uint64_t x = (v ^ 0x3030303030303030) & ~kDashBytes;  // a digit: 0 to 9
-  // A byte of x at 10 or over, or a carry out of one, sets a high bit.
-  if ((((x + 0x7676767676767676) | x) & 0x8080808080808080) != 0) return -1;
-  // Each digit times ten plus the next: month, day and year in bytes 0, 3
-  // and 6, none past 99, so no byte carries into the next.
+  // The digits' values, the dashes as 0: 0x0409000700000300.
+  uint64_t x = (v ^ kZeros) & ~kDashBytes;
+  // Every byte 0 to 9: (x + kPastNine) | x is 0x7E7F767F76767B76, no top bit.
+  if ((((x + kPastNine) | x) & kTopBits) != 0) return -1;
+  // Byte i becomes ten times digit i plus digit i + 1, never past 99, so no
+  // byte carries into the next: 0x285E094607001E03, whose bytes 0, 3 and 6
+  // are 3, 7 and 94.
   uint64_t pairs = x * 10 + (x >> 8);
-  int64_t key = kListMonthKey.of[pairs & 0xFF] +
-                static_cast<int64_t>((pairs >> 24) & 0xFF) +
-                kListYearKey.of[(pairs >> 48) & 0xFF];
+  int64_t key = kListMonthKey.of[(pairs >> kMonthShift) & 0xFF] +
+                static_cast<int64_t>((pairs >> kDayShift) & 0xFF) +
+                kListYearKey.of[(pairs >> kYearShift) & 0xFF];
   return key >= window.first_key;
 }
 
@@ -95,20 +118,10 @@ inline bool entry_is_new(const NewDateWindow& window, const char* line,
   return entry_is_new_exact(window, line, n);
 }
 
-// is_entry_line and entry_is_new in one look, for a pass that wants only
-// the new entries.
+// A new entry line: what the scan pass looks for.
 inline bool is_new_entry_line(const NewDateWindow& window, const char* line,
                               size_t n) {
-  using namespace file_list_detail;
-  if (n >= 32) {
-    uint64_t v = date_bytes(line);
-    // The dashes at 26 and 29 are what make an entry line.
-    if ((v & kDashBytes) != kDashes) return false;
-    int is_new = usual_date_is_new(window, v);
-    if (is_new >= 0) return is_new != 0;
-    return entry_is_new_exact(window, line, n);
-  }
-  return is_entry_line(line, n) && entry_is_new_exact(window, line, n);
+  return is_entry_line(line, n) && entry_is_new(window, line, n);
 }
 
 // Opens `area`'s file list into `list`. When it cannot be opened,

@@ -11,13 +11,15 @@
 #include "input/config.h"
 #include "listing/listing_writer.h"
 #include "platform/dos_path.h"
-#include "platform/dos_text_usual.h"
 #include "platform/files.h"
 
 // Made by set-up; the area loop only reads it.
 struct ListingInputs {
   ListerConfig config;
   RunDate run_date;
+  // Made once from run_date and config.window_days: what every pass of
+  // every area tests dates against.
+  NewDateWindow new_dates;
   std::string listing_path;             // as messages name it
   std::string listing_directory = ".";  // opened: a path of any length works
 };
@@ -30,7 +32,6 @@ struct FileListShared {
   ReadBlock read_block = make_read_block(kReadBlockSize);
   // The listing being written: no file list may be it.
   FileIdentity listing;
-  bool wide_vectors = dos_text_has_wide_vectors();  // the passes' AVX2 copies
 };
 
 // One area's two passes.

@@ -3,10 +3,12 @@
 // ends the file; a read takes at most `limit` characters and stops after an
 // LF, which it keeps. A longer physical line is thus consumed by several
 // reads. A read error ends the file, and the line it cut short is dropped.
+//
+// dos_text_read is the definition of these rules. dos_text_reads
+// (dos_text_reads.h) is the fast way through a file list.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "platform/files.h"
 
@@ -34,30 +36,8 @@ inline bool dos_text_needs_block(const DosTextReader& r) {
   return r.pos == r.end && !r.ended;
 }
 
-// The read as dos_text_read makes it, handed out where it stands: in the
-// block (valid until the next read) or in `scratch`, which must hold `limit`
-// bytes. n is 0 when the file has ended. A CR LF end becomes the LF in the
-// block itself. dos_text_line (dos_text_usual.h) tries the usual read inline
-// first.
-const char* dos_text_line_exact(DosTextReader& r, char* scratch, size_t limit,
-                                size_t& n);
-
-// A decimal number as a C string-to-integer conversion reads it: leading
-// white space, an optional sign, digits to the first non-digit (none: 0),
-// in 16-bit signed arithmetic.
-inline int16_t read_int16(const char* text, size_t n) {
-  auto is_space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-           c == '\r';
-  };
-  size_t i = 0;
-  while (i < n && is_space(text[i])) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  uint16_t value = 0;  // wraps as 16-bit arithmetic does
-  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = static_cast<uint16_t>(value * 10u +
-                                  static_cast<unsigned>(text[i] - '0'));
-  if (negative) value = static_cast<uint16_t>(0u - value);
-  return static_cast<int16_t>(value);
-}
+// One read, where it stands.
+struct DosTextSpan {
+  const char* text = nullptr;
+  size_t length = 0;
+};

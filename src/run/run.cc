@@ -58,6 +58,8 @@ bool read_configuration(const CommandLine& cl, RunScreen& screen,
     tell_problem(screen.status,
                  config_overlong_line_text(cl.config_path, inputs.config));
   inputs.run_date = read_run_date();
+  inputs.new_dates =
+      make_new_date_window(inputs.run_date, inputs.config.window_days);
   return true;
 }
 

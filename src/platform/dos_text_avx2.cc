@@ -1,0 +1,32 @@
+// The AVX2 kernel: 32 bytes a compare. This file alone is built with
+// -mavx2, and it exports only dos_text_split_avx2, which runs only where the
+// CPU has AVX2: everything else here has internal linkage, so the linker
+// cannot keep a copy from this file for a caller elsewhere (a CTest test
+// checks with nm that the object defines no weak symbol).
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "platform/dos_text_kernels.h"
+#include "platform/dos_text_split.h"
+
+namespace {
+
+// As in the SSE2 kernel: below 32 when min(byte, 31) is the byte.
+inline uint64_t low_bytes_of_32(const char* p) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i low =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(31)), v);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(low));
+}
+
+uint64_t low_bytes_avx2(const char* p) {
+  return low_bytes_of_32(p) | low_bytes_of_32(p + 32) << 32;
+}
+
+}  // namespace
+
+size_t dos_text_split_avx2(DosTextReader& r, size_t limit, DosTextSpan* out,
+                           size_t room) {
+  return split_block<low_bytes_avx2>(r, limit, out, room);
+}
