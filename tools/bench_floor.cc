@@ -4,7 +4,7 @@
 //
 //   read <path>    open the file, read it to the end through one reused,
 //                  page-aligned 128 KiB buffer, count its LFs (16 bytes a
-//                  step), close it
+//                  step, SSE2), close it
 //   list <path>    open the directory and list it to the end (getdents)
 //   write <dir> <bytes>
 //                  write a file of that size in <dir>, fsync it and rename
@@ -36,11 +36,18 @@ int64_t count_lfs(const char* p, size_t n) {
   int64_t count = 0;
   size_t i = 0;
 #if defined(__SSE2__)
+  // Each LF adds one to its byte's counter (a match is -1); the counters
+  // are summed before any can pass 255.
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    count += __builtin_popcount(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
+  while (i + 16 <= n) {
+    __m128i counters = _mm_setzero_si128();
+    for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(v, lf));
+    }
+    __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += _mm_cvtsi128_si64(sums) +
+             _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
   }
 #endif
   for (; i < n; ++i) count += p[i] == '\n';

@@ -74,9 +74,9 @@ inline uint64_t date_bytes(const char* line) {
 
 // The usual date, MM-DD-YY, eight bytes at once. Worked example: "03-07-94"
 // is v = 0x34392D37302D3330 (byte 0 is position 24).
-constexpr uint64_t kDashes = 0x00002D00002D0000;     // '-' at 26 and 29
-constexpr uint64_t kDashBytes = 0x0000FF0000FF0000;  // bytes 2 and 5
-constexpr uint64_t kZeros = 0x3030303030303030;      // '0' in every byte
+// The dashes, bytes 2 and 5, are known and count as digits 0.
+constexpr uint64_t kDashBytes = 0x0000FF0000FF0000;
+constexpr uint64_t kZeros = 0x3030303030303030;  // '0' in every byte
 // Added to a byte: reaches 0x80 from 10 up (0x80 - 10). A byte from 0x80 up
 // shows in its own top bit, whatever it carries.
 constexpr uint64_t kPastNine = 0x7676767676767676;
@@ -108,12 +108,11 @@ inline int usual_date_is_new(const NewDateWindow& window, uint64_t v) {
 inline bool entry_is_new(const NewDateWindow& window, const char* line,
                          size_t n) {
   using namespace file_list_detail;
-  if (n >= 32) {
-    uint64_t v = date_bytes(line);
-    if ((v & kDashBytes) == kDashes) {
-      int is_new = usual_date_is_new(window, v);
-      if (is_new >= 0) return is_new != 0;
-    }
+  // The dashes as is_entry_line tests them, so that after it the compiler
+  // knows them already.
+  if (n >= 32 && line[26] == '-' && line[29] == '-') {
+    int is_new = usual_date_is_new(window, date_bytes(line));
+    if (is_new >= 0) return is_new != 0;
   }
   return entry_is_new_exact(window, line, n);
 }

@@ -19,8 +19,9 @@ struct DosTextReader {
   size_t pos = 0;
   size_t end = 0;
   bool ended = false;  // end of file, Ctrl-Z or a read error seen
-  // The last block came short of the buffer: a pipe or a device that
-  // delivers as it goes, where the next read may well wait.
+  // The last block came short of the buffer, from a pipe or a device that
+  // delivers as it goes, where the next read may well wait (never set for
+  // a regular file).
   bool came_short = false;
 };
 
@@ -36,8 +37,9 @@ inline bool dos_text_needs_block(const DosTextReader& r) {
   return r.pos == r.end && !r.ended;
 }
 
-// One read, where it stands.
+// One read, where it stands. No default values: a pass's array of them is
+// filled before it is read, and clearing it would cost more than the reads.
 struct DosTextSpan {
-  const char* text = nullptr;
-  size_t length = 0;
+  const char* text;
+  size_t length;
 };
