@@ -217,6 +217,26 @@ TEST(DosTextKernels, TheRunSplitsWithTheWidestKernelThisCpuRuns) {
   EXPECT_EQ(dos_text_chosen_splitter(), want) << count << " kernels";
 }
 
+TEST(DosTextReader, OnlyAShortBlockFromAPipeSaysTheNextReadMayWait) {
+  // A regular file's short block is its last: no frame need go out for it.
+  TempDir dir;
+  write_file(dir / "t", "ab\ncd\n");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "ab\ncd\n", 6), 6);
+  FileHandle pipe_end(fds[0]), pipe_in(fds[1]);
+  FileHandle regular;
+  ASSERT_EQ(open_for_reading(dir / "t", regular), 0);
+  for (const FileHandle* f : {&regular, &pipe_end}) {
+    const bool is_pipe = f == &pipe_end;
+    char block[64], line[80];
+    DosTextReader r;
+    dos_text_start(r, *f, block, sizeof block);
+    EXPECT_EQ(dos_text_read(r, line, 80), 3u);
+    EXPECT_EQ(r.came_short, is_pipe) << (is_pipe ? "pipe" : "regular file");
+  }
+}
+
 TEST(ReadBlock, StartsOnAPageBoundaryAndHoldsWhatWasAskedFor) {
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   for (size_t size : {1, 4096, 4097, 128 * 1024}) {

@@ -16,7 +16,8 @@ bool fetch_block(DosTextReader& r, bool& failed) {
   }
   r.pos = 0;
   r.end = static_cast<size_t>(got);
-  r.came_short = r.end < r.cap;
+  // A regular file's short block is its last: no read of it waits.
+  r.came_short = r.end < r.cap && !r.file->regular;
   return true;
 }
 

@@ -16,6 +16,8 @@ FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
   if (this != &o) {
     if (fd >= 0) ::close(fd);
     fd = o.fd;
+    identity = o.identity;
+    regular = o.regular;
     o.fd = -1;
   }
   return *this;
@@ -64,7 +66,11 @@ int open_for_reading(const std::string& path, FileHandle& out) {
   if (int err = open_with(path, O_RDONLY, f)) return err;
   // Linux opens a directory and fails on the first read; DOS refuses it.
   struct stat st;
-  if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  if (::fstat(f.fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    f.identity = FileIdentity{st.st_dev, st.st_ino, true};
+    f.regular = S_ISREG(st.st_mode);
+  }
   out = std::move(f);
   return 0;
 }
@@ -77,6 +83,7 @@ int close_file(FileHandle& f) {
   if (f.fd < 0) return 0;
   int fd = f.fd;
   f.fd = -1;
+  f = FileHandle();
   // Not retried on EINTR: on Linux the descriptor is gone either way.
   return ::close(fd) == 0 ? 0 : errno;
 }
@@ -116,6 +123,7 @@ int sync_file(const FileHandle& f) {
 }
 
 FileIdentity identity_of(const FileHandle& f) {
+  if (f.identity.known) return f.identity;
   struct stat st;
   FileIdentity id;
   if (::fstat(f.fd, &st) != 0) return id;

@@ -6,12 +6,28 @@
 #include <memory>
 #include <string>
 
+// Which file a descriptor reaches, to tell two names of one file apart.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool known = false;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // An open file descriptor, closed when it goes.
 struct FileHandle {
   int fd = -1;
+  // What open_for_reading's one fstat saw, kept so that nothing asks again:
+  // which file it is, and whether it is a regular file, whose short read
+  // means its end is near rather than a wait for more.
+  FileIdentity identity;
+  bool regular = false;
   FileHandle() = default;
   explicit FileHandle(int f) : fd(f) {}
-  FileHandle(FileHandle&& o) noexcept : fd(o.fd) { o.fd = -1; }
+  FileHandle(FileHandle&& o) noexcept
+      : fd(o.fd), identity(o.identity), regular(o.regular) {
+    o.fd = -1;
+  }
   FileHandle& operator=(FileHandle&& o) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -47,13 +63,6 @@ int write_all_fd(int fd, const void* buf, size_t n);
 // Flushes the file's data to the disk.
 int sync_file(const FileHandle& f);
 
-// Which file a descriptor reaches, to tell two names of one file apart.
-struct FileIdentity {
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  bool known = false;
-  bool operator==(const FileIdentity&) const = default;
-};
 FileIdentity identity_of(const FileHandle& f);
 
 // What stands at `name` in the directory `dir`, not following a symbolic
