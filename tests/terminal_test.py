@@ -1061,6 +1061,73 @@ def test_resize_repaints_clipped_then_whole(c, root):
                 p.kill()
 
 
+def test_signal_tells_the_problems_the_box_had_shown(c, root):
+    """A signal during the pause after a missing list: once the terminal is
+    left, the stop line, then the problem line that only the box had told."""
+    b = missing_list_board(root)
+    cwd = b.run_dir("tty")
+    p = Pane(b, cwd)
+    try:
+        picture = status_box("Can't open Files.lst in C:\\BBS\\AREA1")
+        if not c.true(wait_until(lambda: p.text() == picture, 5),
+                      "no pause picture:\n" + "\n".join(p.text())):
+            return
+        os.kill(p.kova_pid(), signal.SIGTERM)
+        c.equal(128 + signal.SIGTERM, p.wait_status(), "status the shell saw")
+        stop = ("kova: stopped by SIGTERM; %s is as it was"
+                % os.path.join(cwd, "kova.lst"))
+        line = ("kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1, "
+                "C:\\BBS\\AREA1\\FILES.BBS at %s/Bbs/AREA1/FILES.BBS: "
+                "No such file or directory)" % b.drive_c)
+        c.screen(with_problems(picture[:12], 12, [stop, line], 25), p.text(),
+                 "screen after the signal")
+    finally:
+        p.kill()
+
+
+def test_configuration_typed_on_the_terminal_ends_with_ctrl_d(c, root):
+    """`kova /dev/stdin`: the lines typed are the configuration, Ctrl-D ends
+    it as anywhere else, and the run goes on to its end."""
+    b = success_board(root)
+    b.cfg = "/dev/stdin"
+    cwd = b.run_dir("tty")
+    p = Pane(b, cwd)
+    try:
+        time.sleep(0.3)
+        for text in ("C:\\BBS", "Test BBS", "x", "7", "x"):
+            tmux("send-keys", "-t", p.name, "-l", text)
+            tmux("send-keys", "-t", p.name, "Enter")
+        tmux("send-keys", "-t", p.name, "C-d")
+        c.equal(0, p.wait_status(10), "exit status")
+        c.true(b"NEW.ZIP" in read_bytes(os.path.join(cwd, "kova.lst")),
+               "the listing lacks the board's entry")
+    finally:
+        p.kill()
+
+
+def test_resize_while_a_fifo_list_is_idle_repaints_at_once(c, root):
+    """While kova waits on a FIFO list that sends nothing, each resize is
+    repainted at once, not when the list next sends."""
+    with HeldRun(root) as h:
+        p = h.pane
+        if not c.true(h.shows(), "no held picture:\n" + "\n".join(p.text())):
+            return
+        small = (60, 10)
+        clipped = [r[:small[0]].rstrip() for r in h.picture[:small[1]]]
+        for i in range(6):
+            size, want = (small, clipped) if i % 2 == 0 else ((80, 25),
+                                                              h.picture)
+            t0 = time.monotonic()
+            p.resize(*size)
+            shown = wait_until(lambda: p.text() == want, 2)
+            took = time.monotonic() - t0
+            # 100 ms for kova; the rest is tmux's, on a busy machine.
+            c.true(shown and took < 0.5, "resize %d: %s" % (
+                i, "shown after %.2f s" % took if shown else "not repainted"))
+        h.finish()
+        c.equal(0, p.wait_status(), "exit status")
+
+
 def test_stopped_output_cannot_hold_off_a_signal(c, root):
     """With the terminal's output stopped (Ctrl-S) while kova draws, SIGTERM
     and SIGINT still end it within a second. (A typed Ctrl-C would start
@@ -1176,6 +1243,9 @@ TESTS = [
     test_stop_and_fg_repaint_from_the_model,
     test_resize_repaints_clipped_then_whole,
     test_stopped_output_cannot_hold_off_a_signal,
+    test_signal_tells_the_problems_the_box_had_shown,
+    test_configuration_typed_on_the_terminal_ends_with_ctrl_d,
+    test_resize_while_a_fifo_list_is_idle_repaints_at_once,
     test_typed_keys_stay_out_of_the_box,
     test_key_ends_a_pause,
 ]

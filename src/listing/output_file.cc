@@ -34,11 +34,14 @@ bool lacks_permission(int error) {
   return file_error_kind(error) == FileErrorKind::kNoPermission;
 }
 
-// The copy's way, from the lock to the fsync. The old file is only touched
-// once everything that can be found out before has been.
-Outcome copy_in(OutputFile& out, Progress& progress) {
+// The copy's way, from the lock (taken here unless the preparing took it)
+// to the fsync. The old file is only touched once everything that can be
+// found out before has been.
+Outcome copy_in(OutputFile& out, Progress& progress, bool reserve) {
   FileReplacement& r = out.replacement;
-  if (int err = replacement_reserve(r)) return unwritten(out, progress, err);
+  if (reserve) {
+    if (int err = replacement_reserve(r)) return unwritten(out, progress, err);
+  }
   if (int err = replacement_copy(r, out.writer.file, out.writer.buf.get(),
                                  kListingBufferSize)) {
     out.damaged = true;
@@ -53,13 +56,15 @@ Outcome commit_one(OutputFile& out, Progress& progress) {
   if (out.state != OutputState::kPrepared) return Outcome::kFailed;
   FileReplacement& r = out.replacement;
   if (out.copies) {
-    if (copy_in(out, progress) == Outcome::kFailed) return Outcome::kFailed;
+    if (copy_in(out, progress, false) == Outcome::kFailed)
+      return Outcome::kFailed;
   } else if (int err = replacement_rename(r, out.writer.file)) {
     // A sticky directory refuses the rename over another user's file; the
     // file itself may still be the run's to write.
     if (!lacks_permission(err) || replacement_open_target(r) != 0)
       return unopened(out, progress, err);
-    if (copy_in(out, progress) == Outcome::kFailed) return Outcome::kFailed;
+    if (copy_in(out, progress, true) == Outcome::kFailed)
+      return Outcome::kFailed;
   }
   replacement_abandon(r, out.writer.file);  // what is left of the new file
   out.state = OutputState::kCommitted;
@@ -96,6 +101,10 @@ Outcome output_prepare(OutputFile& out, Progress& progress) {
   if (int err = listing_flush(out.writer)) return unwritten(out, progress, err);
   if (int err = replacement_finish(out.replacement, out.writer.file))
     return unwritten(out, progress, err);
+  if (out.copies) {
+    if (int err = replacement_reserve(out.replacement))
+      return unwritten(out, progress, err);
+  }
   out.state = OutputState::kPrepared;
   return Outcome::kDone;
 }

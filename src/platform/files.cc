@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,19 @@ bool interrupted(long result) {
   return true;
 }
 
+// Until `fd` has something to read (or its writer has gone), the screen
+// redrawn whenever a stop or a resize spoils it: the wake descriptor turns
+// readable for a signal that lands before the wait as well as during it.
+void wait_readable(int fd) {
+  for (;;) {
+    signals_attend();
+    struct pollfd fds[2] = {{fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
+    int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || fds[0].revents != 0) return;
+  }
+}
+
 int open_with(const std::string& path, int flags, FileHandle& out) {
   int fd;
   do {
@@ -63,13 +77,20 @@ int open_with(const std::string& path, int flags, FileHandle& out) {
 
 int open_for_reading(const std::string& path, FileHandle& out) {
   FileHandle f;
-  if (int err = open_with(path, O_RDONLY, f)) return err;
+  // O_NONBLOCK: a blocking open of a FIFO would wait for its writer where no
+  // signal can be attended to without a race.
+  if (int err = open_with(path, O_RDONLY | O_NONBLOCK, f)) return err;
   // Linux opens a directory and fails on the first read; DOS refuses it.
   struct stat st;
   if (::fstat(f.fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     f.identity = FileIdentity{st.st_dev, st.st_ino, true};
     f.regular = S_ISREG(st.st_mode);
+    if (S_ISFIFO(st.st_mode)) wait_readable(f.fd);
+  }
+  if (!f.regular) {
+    int flags = ::fcntl(f.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK);
   }
   out = std::move(f);
   return 0;
@@ -91,6 +112,7 @@ int close_file(FileHandle& f) {
 long read_some(const FileHandle& f, void* buf, size_t n) {
   ssize_t got;
   do {
+    if (!f.regular) wait_readable(f.fd);
     got = ::read(f.fd, buf, n);
   } while (interrupted(got));
   return got;

@@ -19,7 +19,8 @@ struct FileHandle {
   int fd = -1;
   // What open_for_reading's one fstat saw, kept so that nothing asks again:
   // which file it is, and whether it is a regular file, whose short read
-  // means its end is near rather than a wait for more.
+  // means its end is near rather than a wait for more. Reads of any other
+  // (a FIFO, a terminal) wait where a resize can still be seen.
   FileIdentity identity;
   bool regular = false;
   FileHandle() = default;
@@ -36,7 +37,9 @@ struct FileHandle {
 };
 
 // Opens an existing file for reading. A directory counts as a file that
-// cannot be opened (EISDIR), as DOS would have it.
+// cannot be opened (EISDIR), as DOS would have it. A FIFO is waited on for
+// its writer as a blocking open would, but where a resize or a continue is
+// still redrawn.
 int open_for_reading(const std::string& path, FileHandle& out);
 // Opens for writing from the start, creating or truncating.
 int open_truncating(const std::string& path, FileHandle& out);

@@ -300,13 +300,13 @@ void signals_watch_screen(const ScreenSignalHooks& hooks) {
 }
 
 bool signals_take_screen_stale() {
-  if (g_stale == 0) return false;
-  // Emptied before the flag is cleared: a signal in between leaves a byte
-  // for the next wait, never a flag with no byte.
+  // Emptied before the flag is read: a signal in between leaves a byte for
+  // the next wait, never a flag with no byte.
   char drain[64];
   if (g_wake[0] >= 0)
     while (::read(g_wake[0], drain, sizeof drain) > 0) {
     }
+  if (g_stale == 0) return false;
   g_stale = 0;
   return true;
 }

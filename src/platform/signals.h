@@ -42,7 +42,7 @@ void signals_clear_untold();
 
 // A descriptor that turns readable when the screen may have been spoilt (a
 // resize or a continue), for a wait that must not miss one landing just
-// before it starts; -1 before signals_watch_screen(). Emptied by
+// before it starts; -1 before signals_watch_screen(). Emptied by each
 // signals_take_screen_stale().
 int signals_wake_fd();
 

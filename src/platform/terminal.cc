@@ -277,18 +277,20 @@ void terminal_setup(Terminal& t, int exit_row) {
 
   make_exit_bytes(s);
   install_handlers();
-  // A run in the background leaves the modes alone: setting them there
-  // would stop it (SIGTTOU), and they are the shell's.
-  if (stdin_is_this_terminal() && in_foreground()) {
-    sigset_t all, old;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &old);
-    g_keys = 1;
-    take_modes();
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
-  }
   t.state = &s;
   t.usable = true;
+}
+
+void terminal_take_keys(Terminal& t) {
+  // A run in the background leaves the modes alone: setting them there
+  // would stop it (SIGTTOU), and they are the shell's.
+  if (!t.usable || !stdin_is_this_terminal() || !in_foreground()) return;
+  sigset_t all, old;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &old);
+  g_keys = 1;
+  take_modes();
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void terminal_clear(Terminal& t, const ScreenModel& blank) {

@@ -16,10 +16,13 @@ struct Terminal {
 // Looks at standard output and TERM; leaves `usable` false when nothing may
 // be drawn. Installs the exit and signal handlers that leave the terminal
 // sane, the cursor at column 0 of `exit_row`, and those that draw the
-// picture again after a stop or a resize. When standard input is the same
-// terminal and kova is in its foreground, sets its input modes for the run
-// (no echo, no line editing); every way out puts them back. Call once.
+// picture again after a stop or a resize. Call once.
 void terminal_setup(Terminal& t, int exit_row);
+// When standard input is the same terminal and kova is in its foreground,
+// sets its input modes for the rest of the run (no echo, no line editing);
+// every way out puts them back. After the configuration is read, which may
+// be typed on that terminal and ended with Ctrl-D.
+void terminal_take_keys(Terminal& t);
 // Clears the terminal; what it shows is then `blank`, cursor top-left.
 void terminal_clear(Terminal& t, const ScreenModel& blank);
 // Sends the cells of `model` that the terminal does not show yet. When

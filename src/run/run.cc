@@ -105,6 +105,7 @@ int list_new_files(const CommandLine& cl, RunScreen& screen) {
   const OutputFile* outputs[] = {&listing};
   output_tell_on_stop(outputs, 1);
   if (!read_configuration(cl, screen, inputs, shared)) return 1;
+  terminal_take_keys(screen.terminal);
   if (set_up_board(cl, screen, inputs, shared, areas) == Outcome::kFailed)
     return end_run(screen, Outcome::kFailed);
   show_banner(screen.status, kProgramVersion);
