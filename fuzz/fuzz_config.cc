@@ -52,6 +52,8 @@ ListerConfig model(const uint8_t* data, size_t size) {
   ListerConfig c;
   std::string line;
   clean.read(19, c.bbs_directory);
+  // A value ends at its NUL; the read still took the bytes after it.
+  c.bbs_directory = c.bbs_directory.substr(0, c.bbs_directory.find('\0'));
   clean.read(39, line);
   clean.read(9, line);
   clean.read(4, line);
