@@ -416,6 +416,12 @@ TEST(Reliability, ClosedStandardStreamsNeverReachTheListing) {
     EXPECT_TRUE(b.listing() == listed) << b.listing();
     EXPECT_EQ(leftovers(b.out), "");
   }
+  // What must reach a closed standard output still fails.
+  RunOptions o;
+  o.closed_fds = {1};
+  RunResult r = run_kova({"--version"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kova: write error: Bad file descriptor\n");
 }
 
 TEST(Reliability, WhatAKilledRunLeftIsClearedAndALiveRunsFileIsNot) {
