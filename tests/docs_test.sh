@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The README's and the manual's commands, run as they are written on a clean
+# clone, in the order a newcomer follows them: tools/sample, the install into
+# a DESTDIR, the Debian package, then the manual's crontab line under cron's
+# own environment and the packaged systemd service, each on a copy of the
+# sample board as a DOS machine leaves it (names in capitals). Run as root,
+# as CI does (tools/sample and tools/deps install what is missing).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+clone=$work/kova
+checks=0
+
+fail() {
+  echo "docs_test: FAILED: $*" >&2
+  exit 1
+}
+check() {  # description, then the command that must succeed
+  local what=$1
+  shift
+  "$@" || fail "$what"
+  checks=$((checks + 1))
+}
+
+# The command on the README's indented line that starts with $1, without
+# its comment: what the reader copies.
+readme_command() {
+  local line
+  line=$(grep -m1 -F -- "    $1" "$clone/README.md") ||
+    fail "README has no command line starting with: $1"
+  line=${line#    }
+  printf '%s\n' "${line%%  #*}" | sed 's/ *$//'
+}
+
+git clone -q "$repo" "$clone"
+git -C "$clone" checkout -q "$(git -C "$repo" rev-parse HEAD)"
+cd "$clone"
+
+echo "docs_test: $(readme_command tools/sample)"
+eval "$(readme_command tools/sample)" >"$work/sample.log" 2>&1 ||
+  { cat "$work/sample.log" >&2; fail "tools/sample"; }
+check "tools/sample leaves sample/kova.lst" test -s sample/kova.lst
+
+install=$(readme_command "cmake --install build-sample")
+echo "docs_test: DESTDIR=\$root $install"
+DESTDIR=$work/root eval "$install" >/dev/null
+root=$work/root/usr/local
+for f in bin/kova share/man/man1/kova.1 share/doc/kova/examples/KOVA.CFG \
+  share/doc/kova/examples/kova.crontab share/doc/kova/examples/kova.service \
+  share/doc/kova/examples/kova.timer; do
+  check "the install puts $f under /usr/local" test -s "$root/$f"
+done
+check "the installed service names /usr/local/bin/kova" \
+  grep -q '^ExecStart=/usr/local/bin/kova ' "$root/share/doc/kova/examples/kova.service"
+
+for c in "tools/deps package" "(cd build-sample && cpack -G DEB)"; do
+  echo "docs_test: $(readme_command "$c")"
+  eval "$(readme_command "$c")" >"$work/package.log" 2>&1 ||
+    { cat "$work/package.log" >&2; fail "$c"; }
+done
+deb=build-sample/kova_1.4_amd64.deb
+contents=$(eval "$(readme_command "dpkg-deb -c")")
+for f in ./usr/bin/kova ./usr/share/man/man1/kova.1 \
+  ./usr/share/doc/kova/examples/kova.service ./usr/share/doc/kova/examples/kova.timer \
+  ./usr/share/doc/kova/examples/KOVA.CFG; do
+  check "the package holds $f" grep -q " $f\$" <<<"$contents"
+done
+info=$(dpkg-deb -I "$deb")
+check "the package declares libtinfo" grep -q '^ Depends: .*libtinfo' <<<"$info"
+dpkg-deb -x "$deb" "$work/deb"
+check "the packaged service names /usr/bin/kova" \
+  grep -q '^ExecStart=/usr/bin/kova ' "$work/deb/usr/share/doc/kova/examples/kova.service"
+
+# The board of the manual's example, /srv/dos/c, under $work: the sample
+# board with every name in capitals, its configuration as BBS/KOVA.CFG.
+board=$work/srv/dos/c
+mkdir -p "$board"
+cp -r sample/drive_c/. "$board/"
+find "$board" -depth -mindepth 1 -name '*[a-z]*' | while read -r p; do
+  mv "$p" "$(dirname "$p")/$(basename "$p" | tr a-z A-Z)"
+done
+cp sample/kova.cfg "$board/BBS/KOVA.CFG"
+check "the example configuration is the manual's" \
+  cmp -s <(tr -d '\r' <"$root/share/doc/kova/examples/KOVA.CFG") \
+  <(sed -n '/^A configuration for a board in/,/^\.fi/p' doc/kova.1 | sed '1,/^\.nf/d;/^\.fi/d;s/\\e/\\/g')
+
+# Runs $1 as cron would, with the board and the install moved under $work;
+# the listing must be the sample's.
+run_as_cron() {
+  local what=$1 cmd=$2 bin=$3
+  cmd=${cmd//\/srv\/dos\/c/$board}
+  cmd=${cmd//$bin/$work/root$bin}
+  rm -rf "$board/BBS/NEW" && mkdir "$board/BBS/NEW"
+  local status=0
+  env -i HOME="$work" LOGNAME=root SHELL=/bin/sh PATH=/usr/bin:/bin \
+    /bin/sh -c "$cmd" >"$work/out" 2>"$work/err" || status=$?
+  check "$what exits with 0 (got $status: $(cat "$work/err"))" test "$status" = 0
+  check "$what writes the sample's listing into C:\\BBS\\NEW" \
+    cmp -s "$board/BBS/NEW/kova.lst" sample/kova.lst
+  check "$what reports only the sample's missing list" \
+    test "$(grep -c '' "$work/err")" = 1 -a -n "$(grep -F 'C:\BBS\FILES\CDROM' "$work/err")"
+}
+
+cron=$(grep -m1 '^30 6 \* \* \* ' doc/kova.1) || fail "the manual has no crontab line"
+check "README's crontab line is the manual's" test "$(readme_command "30 6 * * *")" = "$cron"
+check "the installed crontab example is the manual's line" \
+  test "$(grep -v '^#' "$root/share/doc/kova/examples/kova.crontab")" = "$cron"
+run_as_cron "the manual's crontab line" "$(cut -d' ' -f6- <<<"$cron")" /usr/local/bin/kova
+
+# The packaged service as systemd would run it: its directory, its
+# environment, its command.
+service=$work/deb/usr/share/doc/kova/examples/kova.service
+value() { sed -n "s/^$1=//p" "$service"; }
+mkdir -p "$work/root/usr/bin"
+cp "$work/deb/usr/bin/kova" "$work/root/usr/bin/kova"
+run_as_cron "the packaged kova.service" \
+  "cd $(value WorkingDirectory) && $(value Environment) $(value ExecStart)" /usr/bin/kova
+check "the timer starts it every morning" grep -q '^OnCalendar=' \
+  "$work/deb/usr/share/doc/kova/examples/kova.timer"
+
+echo "docs: $checks passed, 0 failed"
