@@ -139,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ListingWriter writer;
     require(open_truncating(inputs.listing_path, writer.file) == 0,
             "cannot write the listing");
-    require(write_pass(inputs, area, pass, shared, grand, writer, progress) ==
-                Outcome::kDone,
+    require(!write_pass(inputs, area, pass, shared, grand, writer, progress)
+                 .failed(),
             "the writing pass failed");
     require(listing_flush(writer) == 0, "the listing was not written");
   }

@@ -3,11 +3,14 @@
 // and knows nothing of rows, widths or frames; each event does nothing until
 // a watcher sets it. The line count is the one exception: the passes bump a
 // plain field and call `line_read` only when it is set, so that a run with
-// no screen pays a counter a line and nothing more.
+// no screen pays a counter a line and nothing more. A failure that ends the
+// run is no event: it comes back as the step's Outcome (outcome.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "outcome.h"
 
 // Fewer reads than this with no entry line are a few header lines, no
 // cause for a warning.
@@ -24,16 +27,6 @@ struct ListProblem {
   std::string host_path;                  // what was opened
   int error = 0;                          // errno of the failed open
   bool is_the_listing = false;  // it opened, as the listing being written
-};
-
-// The listing that could not be opened, created or put in place.
-struct ListingProblem {
-  std::string path;  // the listing's path, as messages name it
-  bool with_reason = true;
-  int error = 0;
-  // Set when it was the new file in this directory that could not be made.
-  std::string directory;
-  std::string note;  // why the old file could not be written instead
 };
 
 struct Progress {
@@ -58,19 +51,6 @@ struct Progress {
       [](void*, long, const std::string&) {};
   void (*list_missing)(void* sink, Pass pass, const ListProblem& problem) =
       [](void*, Pass, const ListProblem&) {};
-  // The listing file could not be opened or written. The run ends after
-  // either, with the report standing.
-  void (*listing_unopened)(void* sink, const ListingProblem& problem) =
-      [](void*, const ListingProblem&) {};
-  void (*listing_unwritten)(void* sink, const std::string& path,
-                            int error) = [](void*, const std::string&, int) {};
-  // A copy into the old file failed part-way: after the report above, the
-  // old file may now be incomplete.
-  void (*listing_incomplete)(void* sink, const std::string& path) =
-      [](void*, const std::string&) {};
   // Every area has been through both passes.
   void (*areas_done)(void* sink) = [](void*) {};
 };
-
-// How a step of the listing ended; a failure has been reported already.
-enum class [[nodiscard]] Outcome{kDone, kFailed};

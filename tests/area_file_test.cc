@@ -14,8 +14,7 @@ AreaTable load_bytes(const std::string& bytes) {
   write_file(dir / "farea.dat", bytes);
   DosPathCache cache;
   AreaTable table;
-  std::string host;
-  EXPECT_EQ(load_area_table(cache, dir / "farea.dat", table, host), 0);
+  EXPECT_FALSE(load_area_table(cache, dir / "farea.dat", table).failed());
   return table;
 }
 
@@ -100,9 +99,11 @@ TEST(AreaFile, MissingFileOrDirectoryIsAnOpenThatFailed) {
   } cases[] = {{dir / "none.dat", ENOENT}, {dir.path, EISDIR}};
   for (const auto& c : cases) {
     AreaTable table;
-    std::string host;
-    EXPECT_EQ(load_area_table(cache, c.path, table, host), c.want) << c.path;
-    EXPECT_EQ(host, c.path);
+    Outcome o = load_area_table(cache, c.path, table);
+    EXPECT_EQ(o.failure, Failure::kAreaFileUnopened) << c.path;
+    EXPECT_EQ(o.error, c.want) << c.path;
+    EXPECT_EQ(o.path, c.path);
+    EXPECT_EQ(o.host_path, c.path);
     EXPECT_TRUE(table.records.empty());
   }
 }

@@ -158,34 +158,15 @@ TEST(CentringSpaces, CentresOnSeventyNineColumns) {
   EXPECT_EQ(centring_spaces(200), 0);
 }
 
-// What the listing told its progress, for the fatal paths.
+// What the listing told its progress, for the fatal paths: their failures
+// come back as the outcome, and the box must stay for them.
 struct Told {
-  int unopened = 0;
-  int unwritten = 0;
   int areas_done = 0;
-  bool with_reason = false;
-  int error = 0;
-  std::string path;
-  std::string directory;
 };
 
 Progress telling(Told& told) {
   Progress p;
   p.sink = &told;
-  p.listing_unopened = [](void* sink, const ListingProblem& problem) {
-    Told& t = *static_cast<Told*>(sink);
-    ++t.unopened;
-    t.path = problem.path;
-    t.with_reason = problem.with_reason;
-    t.error = problem.error;
-    t.directory = problem.directory;
-  };
-  p.listing_unwritten = [](void* sink, const std::string& path, int error) {
-    Told& t = *static_cast<Told*>(sink);
-    ++t.unwritten;
-    t.path = path;
-    t.error = error;
-  };
   p.areas_done = [](void* sink) { ++static_cast<Told*>(sink)->areas_done; };
   return p;
 }
@@ -223,10 +204,9 @@ class ListingOnADate : public testing::Test {
   }
   std::string listing() {
     ListingFile file;
-    EXPECT_EQ(write_listing(inputs, areas, shared, totals, file, progress),
-              Outcome::kDone);
-    EXPECT_EQ(write_grand_totals(inputs, totals, file, progress),
-              Outcome::kDone);
+    EXPECT_FALSE(
+        write_listing(inputs, areas, shared, totals, file, progress).failed());
+    EXPECT_FALSE(write_grand_totals(totals, file).failed());
     return read_file(inputs.listing_path);
   }
   // What the listing's directory holds besides the file lists.
@@ -362,9 +342,9 @@ TEST_F(ListingOnADate, ScanPassCountsEveryLineOnlyForAScreenThatShowsIt) {
       };
     AreaPass pass;
     ListingWriter unused;
-    EXPECT_EQ(process_area(inputs, areas.records[0], pass, shared, totals,
-                           unused, p, Pass::kScan),
-              Outcome::kDone);
+    ListingRun run{shared, unused, totals, p};
+    EXPECT_FALSE(process_area(inputs, run, areas.records[0], pass, Pass::kScan)
+                     .failed());
     EXPECT_TRUE(pass.area_has_new);
     // With nobody to see the count, the first new entry ends the pass.
     EXPECT_EQ(p.lines, shown ? 2 : 1);
@@ -417,8 +397,8 @@ TEST_F(ListingOnADate, FailedRunLeavesTheOldListingAndNoNewFile) {
   Progress p = telling(told);
   {
     ListingFile file;
-    ASSERT_EQ(write_listing(inputs, areas, shared, totals, file, p),
-              Outcome::kDone);
+    ASSERT_FALSE(
+        write_listing(inputs, areas, shared, totals, file, p).failed());
     EXPECT_EQ(read_file(inputs.listing_path), "the old listing");
     // The run ends here, as a signal or a failure would end it.
   }
@@ -445,14 +425,12 @@ TEST_F(ListingOnADate, ListingThatCannotBeCreatedIsAFailureWithItsReason) {
     Told told;
     Progress p = telling(told);
     ListingFile file;
-    EXPECT_EQ(write_listing(inputs, areas, shared, totals, file, p),
-              Outcome::kFailed)
-        << c.label;
-    EXPECT_EQ(told.unopened, 1) << c.label;
-    EXPECT_TRUE(told.with_reason) << c.label;
-    EXPECT_EQ(told.error, c.error) << c.label;
-    EXPECT_EQ(told.path, inputs.listing_path) << c.label;
-    EXPECT_EQ(told.directory, c.names_directory ? c.directory : "") << c.label;
+    Outcome o = write_listing(inputs, areas, shared, totals, file, p);
+    EXPECT_EQ(o.failure, Failure::kUnopened) << c.label;
+    EXPECT_TRUE(o.with_reason) << c.label;
+    EXPECT_EQ(o.error, c.error) << c.label;
+    EXPECT_EQ(o.path, inputs.listing_path) << c.label;
+    EXPECT_EQ(o.directory, c.names_directory ? c.directory : "") << c.label;
     EXPECT_EQ(told.areas_done, 0) << c.label;  // the box stays for it
   }
 }
@@ -461,18 +439,19 @@ TEST_F(ListingOnADate, RenameThatFailsIsAFailureAndTakesTheNewFile) {
   add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
   Told told;
   Progress p = telling(told);
+  Outcome o;
   {
     ListingFile file;
-    ASSERT_EQ(write_listing(inputs, areas, shared, totals, file, p),
-              Outcome::kDone);
+    ASSERT_FALSE(
+        write_listing(inputs, areas, shared, totals, file, p).failed());
     EXPECT_EQ(told.areas_done, 1);
     // A directory appears at kova.lst before the end: a file cannot
     // replace it.
     make_dirs(dir / "kova.lst/inside");
-    EXPECT_EQ(write_grand_totals(inputs, totals, file, p), Outcome::kFailed);
+    o = write_grand_totals(totals, file);
   }
-  EXPECT_EQ(told.unopened, 1);
-  EXPECT_TRUE(told.with_reason);
+  EXPECT_EQ(o.failure, Failure::kUnopened);
+  EXPECT_TRUE(o.with_reason);
   EXPECT_EQ(names_left(), std::vector<std::string>{"kova.lst"});
 }
 
@@ -494,15 +473,15 @@ TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenIsRefused) {
   // descriptors, whatever its name turns out to be.
   ListingFile file;
   areas.records[1].file_list_path = "/proc/self/fd/X";
-  ASSERT_EQ(create_listing(inputs, file, p), Outcome::kDone);
+  ASSERT_FALSE(create_listing(inputs, file).failed());
   areas.records[1].file_list_path =
       "/proc/self/fd/" + std::to_string(file.writer.file.fd);
   shared.listing = identity_of(file.writer.file);
   AreaPass pass;
   pass.current_area = 1;
-  EXPECT_EQ(process_area(inputs, areas.records[1], pass, shared, totals,
-                         file.writer, p, Pass::kScan),
-            Outcome::kDone);
+  ListingRun run{shared, file.writer, totals, p};
+  EXPECT_FALSE(
+      process_area(inputs, run, areas.records[1], pass, Pass::kScan).failed());
   EXPECT_EQ(seen.missing, 1);
   EXPECT_TRUE(seen.is_the_listing);
 }

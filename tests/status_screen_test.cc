@@ -161,9 +161,17 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
   on_unset_drive.host_path = "/FILES/CAFE/FILES.BBS";
   ListProblem itself_unset = itself;
   itself_unset.dos_path = &cafe_list;
-  ListingProblem directory{"/srv/out/kova.lst", true, EISDIR, "", ""};
-  ListingProblem no_reason{"/srv/out/kova.lst", true, EIO, "", ""};
-  ListingProblem no_room{"/srv/out/kova.lst", true, EACCES, "/srv/out", ""};
+  auto unopened = [](int error, const std::string& directory) {
+    Outcome o;
+    o.failure = Failure::kUnopened;
+    o.path = "/srv/out/kova.lst";
+    o.error = error;
+    o.directory = directory;
+    return o;
+  };
+  Outcome directory = unopened(EISDIR, "");
+  Outcome no_reason = unopened(EIO, "");
+  Outcome no_room = unopened(EACCES, "/srv/out");
   const struct {
     std::string got;
     const char* want;

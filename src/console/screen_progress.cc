@@ -42,21 +42,6 @@ void list_missing(void* sink, Pass pass, const ListProblem& problem) {
   if (pass == Pass::kScan) wipe_row(s, kDetailRow, kMissingWipe);
 }
 
-void listing_unopened(void* sink, const ListingProblem& problem) {
-  show_open_error(screen(sink), problem.path, problem.with_reason,
-                  problem.error);
-  tell_problem(screen(sink), listing_unopened_line(problem));
-}
-
-void listing_unwritten(void* sink, const std::string& path, int error) {
-  show_write_error(screen(sink), path);
-  tell_problem(screen(sink), listing_unwritten_line(path, error));
-}
-
-void listing_incomplete(void* sink, const std::string& path) {
-  tell_problem(screen(sink), listing_incomplete_line(path));
-}
-
 void areas_done(void* sink) { close_status_screen(screen(sink)); }
 
 }  // namespace
@@ -70,9 +55,6 @@ Progress screen_progress(StatusScreen& s) {
   p.list_done = list_done;
   p.list_without_entries = list_without_entries;
   p.list_missing = list_missing;
-  p.listing_unopened = listing_unopened;
-  p.listing_unwritten = listing_unwritten;
-  p.listing_incomplete = listing_incomplete;
   p.areas_done = areas_done;
   return p;
 }

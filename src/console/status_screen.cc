@@ -23,8 +23,13 @@ static_assert(sizeof kSpaces - 1 == kWideWipe);
 
 void leave_box_standing(StatusScreen& s) {
   Console& c = *s.console;
+  if (c.terminal == nullptr) return;
+  if (!s.box_drawn) {
+    terminal_restore(*c.terminal, -1);
+    return;
+  }
   console_flush(c);
-  if (c.terminal != nullptr) terminal_restore(*c.terminal, kBelowBoxRow);
+  terminal_restore(*c.terminal, kBelowBoxRow);
 }
 
 void move_to(StatusScreen& s, Column col, Row row) {
@@ -33,6 +38,7 @@ void move_to(StatusScreen& s, Column col, Row row) {
 
 void open_status_screen(StatusScreen& s, const std::string& output_switch) {
   Console& c = *s.console;
+  s.box_drawn = true;
   console_open(c);
   console_fill_box(c, kBoxFill, kBoxTop, kBoxLeft, kBoxBottom, kBoxRight);
   console_draw_box(c, 1, kFrameAttr, kBoxTop, kBoxLeft, kBoxBottom, kBoxRight);
@@ -114,6 +120,7 @@ const char* open_failure_reason(int err) {
     case FileErrorKind::kNotFound:
       return "Path Not found";
     case FileErrorKind::kNone:
+    case FileErrorKind::kOtherNames:
     case FileErrorKind::kOther:
       break;
   }

@@ -12,7 +12,8 @@
 
 struct StatusScreen {
   Console* console = nullptr;
-  bool headless = true;  // no terminal shows the box
+  bool headless = true;    // no terminal shows the box
+  bool box_drawn = false;  // open_status_screen has run
   // The line count as last written, and the console's generation just
   // after: while nothing else has written, only changed digits are redrawn.
   char count_text[32] = {};
@@ -52,7 +53,8 @@ void tell_problem(StatusScreen& s, const std::string& line);
 void tell_untold_problems(StatusScreen& s);
 
 // The end of a run that failed: the box and its report stay on the screen,
-// the terminal is left sane below it.
+// the terminal is left sane below it. Before the box, nothing is drawn and
+// the terminal is only left sane.
 void leave_box_standing(StatusScreen& s);
 // The end of the area loop: the console closes, the screen is cleared.
 void close_status_screen(StatusScreen& s);

@@ -48,11 +48,18 @@ void append_area_records(AreaTable& table, const unsigned char* bytes,
   }
 }
 
-int load_area_table(DosPathCache& paths, const std::string& area_file_path,
-                    AreaTable& table, std::string& host_path) {
+Outcome load_area_table(DosPathCache& paths, const std::string& area_file_path,
+                        AreaTable& table) {
   FileHandle file;
-  host_path = map_dos_path(paths, area_file_path);
-  if (int err = open_for_reading(host_path, file)) return err;
+  std::string host_path = map_dos_path(paths, area_file_path);
+  if (int err = open_for_reading(host_path, file)) {
+    Outcome o;
+    o.failure = Failure::kAreaFileUnopened;
+    o.path = area_file_path;
+    o.host_path = host_path;
+    o.error = err;
+    return o;
+  }
   constexpr size_t kBlock = kRecordsPerRead * kAreaRecordSize;
   auto block = std::make_unique<unsigned char[]>(kBlock);
   for (;;) {
@@ -64,7 +71,7 @@ int load_area_table(DosPathCache& paths, const std::string& area_file_path,
       if (got < 0) {
         // What was read before the error stands, a torn last record too.
         append_area_records(table, block.get(), filled);
-        return 0;
+        return {};
       }
       if (got == 0) {
         at_end = true;
@@ -73,7 +80,7 @@ int load_area_table(DosPathCache& paths, const std::string& area_file_path,
       filled += static_cast<size_t>(got);
     }
     append_area_records(table, block.get(), filled);
-    if (at_end) return 0;
+    if (at_end) return {};
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "outcome.h"
 #include "platform/dos_path.h"
 
 struct AreaRecord {
@@ -24,10 +25,9 @@ std::string make_area_file_path(const std::string& bbs_directory);
 // Decodes one record of n bytes (n <= 1280; the missing bytes count as zero).
 AreaRecord decode_area_record(const unsigned char* bytes, size_t n);
 // Loads every record into `table`; a read error keeps the records read
-// before it. Returns the errno of an open that failed (0: it opened), and
-// the host path that was tried in `host_path`.
-int load_area_table(DosPathCache& paths, const std::string& area_file_path,
-                    AreaTable& table, std::string& host_path);
+// before it. Fails when the file cannot be opened.
+Outcome load_area_table(DosPathCache& paths, const std::string& area_file_path,
+                        AreaTable& table);
 // The same from raw bytes, for the loader and its tests.
 void append_area_records(AreaTable& table, const unsigned char* bytes,
                          size_t n);

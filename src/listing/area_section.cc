@@ -119,13 +119,14 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
                    ListingWriter& listing, Progress& progress) {
   pass.area_files = 0;
   pass.area_bytes = 0;
-  if (!pass.area_has_new) return Outcome::kDone;
-  if (area.skip_flag != 0) return Outcome::kDone;
+  if (!pass.area_has_new) return {};
+  if (area.skip_flag != 0) return {};
   FileHandle list;
-  if (open_area_list(area, pass.current_area + 1, Pass::kWrite, shared,
-                     progress, list) == Outcome::kFailed)
-    return Outcome::kFailed;
-  if (!list.is_open()) return Outcome::kDone;
+  if (Outcome opened = open_area_list(area, pass.current_area + 1, Pass::kWrite,
+                                      shared, progress, list);
+      opened.failed())
+    return opened;
+  if (!list.is_open()) return {};
   put_title(listing, pass.current_area + 1, area.area_name);
   FileListReader reader;
   start_file_list(reader, list, shared);
@@ -133,5 +134,5 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
   put_trailer(listing, pass, inputs.run_date);
   totals.byte_count += pass.area_bytes;
   totals.file_count += pass.area_files;
-  return Outcome::kDone;
+  return {};
 }

@@ -54,23 +54,23 @@ Outcome open_area_list(const AreaRecord& area, long area_number, Pass pass,
   if (problem.error == 0) {
     // A list that is the listing itself would feed the run its own output.
     if (!shared.listing.known || !(identity_of(list) == shared.listing))
-      return Outcome::kDone;
+      return {};
     close_file(list);
     problem.is_the_listing = true;
   } else if (file_error_kind(problem.error) == FileErrorKind::kNoHandles) {
     // The host's limit, not this list's fault: passing the area over would
     // leave a listing short of it.
-    ListingProblem limit;
+    Outcome limit;
+    limit.failure = Failure::kUnopened;
     limit.path = problem.host_path;
     limit.error = problem.error;
-    progress.listing_unopened(progress.sink, limit);
-    return Outcome::kFailed;
+    return limit;
   }
   problem.area_number = area_number;
   problem.area_directory = &area.area_directory;
   problem.dos_path = &area.file_list_path;
   progress.list_missing(progress.sink, pass, problem);
-  return Outcome::kDone;
+  return {};
 }
 
 void start_file_list(FileListReader& r, const FileHandle& list,

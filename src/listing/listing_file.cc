@@ -6,19 +6,21 @@
 
 namespace {
 
-Outcome unwritten(Progress& progress, const std::string& path, int error) {
-  progress.listing_unwritten(progress.sink, path, error);
-  return Outcome::kFailed;
+Outcome unwritten(const std::string& path, int error) {
+  Outcome o;
+  o.failure = Failure::kUnwritten;
+  o.path = path;
+  o.error = error;
+  return o;
 }
 
 }  // namespace
 
-Outcome create_listing(const ListingInputs& inputs, ListingFile& file,
-                       Progress& progress) {
+Outcome create_listing(const ListingInputs& inputs, ListingFile& file) {
   file.path = inputs.listing_path;
   file.directory = inputs.listing_directory;
   file.name = kListingName;
-  return output_create(file, progress);
+  return output_create(file);
 }
 
 void write_header(ListingWriter& w) {
@@ -34,31 +36,31 @@ void write_header(ListingWriter& w) {
   listing_put(w, "\n\n");
 }
 
-Outcome process_area(const ListingInputs& inputs, const AreaRecord& area,
-                     AreaPass& pass, FileListShared& shared,
-                     GrandTotals& totals, ListingWriter& listing,
-                     Progress& progress, Pass which) {
+Outcome process_area(const ListingInputs& inputs, ListingRun& run,
+                     const AreaRecord& area, AreaPass& pass, Pass which) {
   if (which == Pass::kScan)
-    return scan_pass(inputs, area, pass, shared, progress);
-  if (write_pass(inputs, area, pass, shared, totals, listing, progress) ==
-      Outcome::kFailed)
-    return Outcome::kFailed;
+    return scan_pass(inputs, area, pass, run.shared, run.progress);
+  if (Outcome written = write_pass(inputs, area, pass, run.shared, run.totals,
+                                   run.listing, run.progress);
+      written.failed())
+    return written;
   // Each section goes out whole, so that a full disk is told at the area
   // that met it.
-  if (int err = listing_flush(listing))
-    return unwritten(progress, inputs.listing_path, err);
-  return Outcome::kDone;
+  if (int err = listing_flush(run.listing))
+    return unwritten(inputs.listing_path, err);
+  return {};
 }
 
 Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
                       FileListShared& shared, GrandTotals& totals,
                       ListingFile& file, Progress& progress) {
-  if (create_listing(inputs, file, progress) == Outcome::kFailed)
-    return Outcome::kFailed;
+  if (Outcome created = create_listing(inputs, file); created.failed())
+    return created;
   shared.listing = identity_of(file.writer.file);
   write_header(file.writer);
   if (int err = listing_flush(file.writer))
-    return unwritten(progress, inputs.listing_path, err);
+    return unwritten(inputs.listing_path, err);
+  ListingRun run{shared, file.writer, totals, progress};
   AreaPass pass;
   long count = static_cast<long>(areas.records.size());
   for (pass.current_area = 0; pass.current_area < count; ++pass.current_area) {
@@ -66,24 +68,23 @@ Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
     const AreaRecord& area = areas.records[pass.current_area];
     pass.area_has_new = false;
     for (Pass which : {Pass::kScan, Pass::kWrite})
-      if (process_area(inputs, area, pass, shared, totals, file.writer,
-                       progress, which) == Outcome::kFailed)
-        return Outcome::kFailed;
+      if (Outcome done = process_area(inputs, run, area, pass, which);
+          done.failed())
+        return done;
   }
   release_area_table(areas);
   progress.areas_done(progress.sink);
-  return Outcome::kDone;
+  return {};
 }
 
-Outcome write_grand_totals(const ListingInputs&, const GrandTotals& totals,
-                           ListingFile& file, Progress& progress) {
+Outcome write_grand_totals(const GrandTotals& totals, ListingFile& file) {
   ListingWriter& w = file.writer;
   listing_put(w, "                          Total files scanned : ");
   listing_put_number(w, totals.file_count);
   listing_put(w, "\n                          For a size of       : ");
   listing_put_number(w, totals.byte_count);
   listing_put(w, " octets ...");
-  if (output_prepare(file, progress) == Outcome::kFailed)
-    return Outcome::kFailed;
-  return output_commit(file, progress);
+  if (Outcome prepared = output_prepare(file); prepared.failed())
+    return prepared;
+  return output_commit(file);
 }

@@ -21,21 +21,25 @@ inline constexpr char kListingName[] = "kova.lst";
 // A run that did not get to the commit takes its new file with it.
 using ListingFile = OutputFile;
 
+// What the passes change as they go, for the whole run: what every file
+// list shares, the listing written, its grand totals, and who watches.
+struct ListingRun {
+  FileListShared& shared;
+  ListingWriter& listing;
+  GrandTotals& totals;
+  Progress& progress;
+};
+
 // Creates the listing with its header, then runs both passes over every
 // area the configuration keeps. The records are released at the end.
 Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
                       FileListShared& shared, GrandTotals& totals,
                       ListingFile& file, Progress& progress);
 // Appends the grand totals, prepares the listing and commits it.
-Outcome write_grand_totals(const ListingInputs& inputs,
-                           const GrandTotals& totals, ListingFile& file,
-                           Progress& progress);
+Outcome write_grand_totals(const GrandTotals& totals, ListingFile& file);
 void write_header(ListingWriter& w);
 // The scan pass, or the writing pass, over one area.
-Outcome process_area(const ListingInputs& inputs, const AreaRecord& area,
-                     AreaPass& pass, FileListShared& shared,
-                     GrandTotals& totals, ListingWriter& listing,
-                     Progress& progress, Pass which);
+Outcome process_area(const ListingInputs& inputs, ListingRun& run,
+                     const AreaRecord& area, AreaPass& pass, Pass which);
 // Names the output after the inputs' listing and creates its new file.
-Outcome create_listing(const ListingInputs& inputs, ListingFile& file,
-                       Progress& progress);
+Outcome create_listing(const ListingInputs& inputs, ListingFile& file);

@@ -14,20 +14,24 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-Outcome unopened(OutputFile& out, Progress& progress, int error,
-                 bool names_directory = false, const std::string& note = "") {
-  ListingProblem problem;
-  problem.path = out.path;
-  problem.error = error;
-  if (names_directory) problem.directory = directory_of(out.path);
-  problem.note = note;
-  progress.listing_unopened(progress.sink, problem);
-  return Outcome::kFailed;
+Outcome unopened(const OutputFile& out, int error, bool names_directory = false,
+                 const std::string& note = "") {
+  Outcome o;
+  o.failure = Failure::kUnopened;
+  o.path = out.path;
+  o.error = error;
+  if (names_directory) o.directory = directory_of(out.path);
+  o.note = note;
+  return o;
 }
 
-Outcome unwritten(OutputFile& out, Progress& progress, int error) {
-  progress.listing_unwritten(progress.sink, out.path, error);
-  return Outcome::kFailed;
+Outcome unwritten(const OutputFile& out, int error) {
+  Outcome o;
+  o.failure = Failure::kUnwritten;
+  o.path = out.path;
+  o.error = error;
+  o.incomplete = out.damaged;
+  return o;
 }
 
 bool lacks_permission(int error) {
@@ -37,93 +41,88 @@ bool lacks_permission(int error) {
 // The copy's way, from the lock (taken here unless the preparing took it)
 // to the fsync. The old file is only touched once everything that can be
 // found out before has been.
-Outcome copy_in(OutputFile& out, Progress& progress, bool reserve) {
+Outcome copy_in(OutputFile& out, bool reserve) {
   FileReplacement& r = out.replacement;
   if (reserve) {
-    if (int err = replacement_reserve(r)) return unwritten(out, progress, err);
+    if (int err = replacement_reserve(r)) return unwritten(out, err);
   }
   if (int err = replacement_copy(r, out.writer.file, out.writer.buf.get(),
                                  kListingBufferSize)) {
     out.damaged = true;
-    progress.listing_unwritten(progress.sink, out.path, err);
-    progress.listing_incomplete(progress.sink, out.path);
-    return Outcome::kFailed;
+    return unwritten(out, err);
   }
-  return Outcome::kDone;
+  return {};
 }
 
-Outcome commit_one(OutputFile& out, Progress& progress) {
-  if (out.state != OutputState::kPrepared) return Outcome::kFailed;
+Outcome commit_one(OutputFile& out) {
+  // Not prepared: there is nothing whole to put in place.
+  if (out.state != OutputState::kPrepared) return unwritten(out, EBADF);
   FileReplacement& r = out.replacement;
   if (out.copies) {
-    if (copy_in(out, progress, false) == Outcome::kFailed)
-      return Outcome::kFailed;
+    if (Outcome copied = copy_in(out, false); copied.failed()) return copied;
   } else if (int err = replacement_rename(r, out.writer.file)) {
     // A sticky directory refuses the rename over another user's file; the
     // file itself may still be the run's to write.
     if (!lacks_permission(err) || replacement_open_target(r) != 0)
-      return unopened(out, progress, err);
-    if (copy_in(out, progress, true) == Outcome::kFailed)
-      return Outcome::kFailed;
+      return unopened(out, err);
+    if (Outcome copied = copy_in(out, true); copied.failed()) return copied;
   }
   replacement_abandon(r, out.writer.file);  // what is left of the new file
   out.state = OutputState::kCommitted;
-  return Outcome::kDone;
+  return {};
 }
 
 }  // namespace
 
 OutputFile::~OutputFile() { output_abandon(*this); }
 
-Outcome output_create(OutputFile& out, Progress& progress) {
+Outcome output_create(OutputFile& out) {
   FileReplacement& r = out.replacement;
   r.name = out.name;
   if (int err = replacement_open_directory(out.directory, r))
-    return unopened(out, progress, err, true);
+    return unopened(out, err, true);
   NameKind old = replacement_target_kind(r);
-  if (old == NameKind::kDirectory) return unopened(out, progress, EISDIR);
+  if (old == NameKind::kDirectory) return unopened(out, EISDIR);
   int err = replacement_create(r, out.writer.file);
   if (err != 0 && lacks_permission(err) && old == NameKind::kRegular) {
     int aside = replacement_create_aside(r, out.writer.file);
-    if (aside == EMLINK)
-      return unopened(out, progress, err, true,
+    if (file_error_kind(aside) == FileErrorKind::kOtherNames)
+      return unopened(out, err, true,
                       stderr_host_text(out.name) + " has other names");
     out.copies = aside == 0;
   }
-  if (err != 0 && !out.copies) return unopened(out, progress, err, true);
+  if (err != 0 && !out.copies) return unopened(out, err, true);
   if (!out.copies) replacement_sweep(r);
   out.state = OutputState::kCreated;
-  return Outcome::kDone;
+  return {};
 }
 
-Outcome output_prepare(OutputFile& out, Progress& progress) {
-  if (out.state != OutputState::kCreated) return Outcome::kFailed;
-  if (int err = listing_flush(out.writer)) return unwritten(out, progress, err);
+Outcome output_prepare(OutputFile& out) {
+  if (out.state != OutputState::kCreated) return unwritten(out, EBADF);
+  if (int err = listing_flush(out.writer)) return unwritten(out, err);
   if (int err = replacement_finish(out.replacement, out.writer.file))
-    return unwritten(out, progress, err);
+    return unwritten(out, err);
   if (out.copies) {
     if (int err = replacement_reserve(out.replacement))
-      return unwritten(out, progress, err);
+      return unwritten(out, err);
   }
   out.state = OutputState::kPrepared;
-  return Outcome::kDone;
+  return {};
 }
 
-Outcome output_commit(OutputFile& out, Progress& progress) {
+Outcome output_commit(OutputFile& out) {
   OutputFile* one[] = {&out};
-  return output_commit_all(one, 1, progress) == 1 ? Outcome::kDone
-                                                  : Outcome::kFailed;
+  return output_commit_all(one, 1);
 }
 
-size_t output_commit_all(OutputFile* const* outs, size_t count,
-                         Progress& progress) {
+Outcome output_commit_all(OutputFile* const* outs, size_t count) {
   signals_hold();
-  size_t done = 0;
-  while (done < count && commit_one(*outs[done], progress) == Outcome::kDone)
-    ++done;
+  Outcome outcome;
+  for (size_t i = 0; i < count && !outcome.failed(); ++i)
+    outcome = commit_one(*outs[i]);
   output_tell_on_stop(outs, count);
   signals_release();
-  return done;
+  return outcome;
 }
 
 void output_abandon(OutputFile& out) {

@@ -16,7 +16,7 @@
 // Every message names the output by its path. Usage, for any number of
 // outputs:
 //   output_create(a) ... (write through a.writer) ... output_prepare(a)
-//   OutputFile* all[] = {&a, &b}; output_commit_all(all, 2, progress);
+//   OutputFile* all[] = {&a, &b}; output_commit_all(all, 2);
 // An output not committed takes its new file with it when it goes.
 #pragma once
 
@@ -24,8 +24,8 @@
 #include <string>
 
 #include "listing/listing_writer.h"
+#include "outcome.h"
 #include "platform/file_replace.h"
-#include "progress.h"
 
 enum class OutputState { kNone, kCreated, kPrepared, kCommitted };
 
@@ -46,18 +46,17 @@ struct OutputFile {
 
 // Opens the directory, refuses a directory at the name, creates the new
 // file (or takes the copy's way) and clears what killed runs left there.
-Outcome output_create(OutputFile& out, Progress& progress);
+Outcome output_create(OutputFile& out);
 // Flushes the writer and puts the new content on the disk; on the copy's
 // way also locks the old file and reserves its room. A failure leaves the
 // old file as it was.
-Outcome output_prepare(OutputFile& out, Progress& progress);
+Outcome output_prepare(OutputFile& out);
 // Commits one prepared output, the ending signals held.
-Outcome output_commit(OutputFile& out, Progress& progress);
+Outcome output_commit(OutputFile& out);
 // Commits prepared outputs in order, the ending signals held throughout, up
-// to the first failure; the outputs after it stay as they were. The count
-// committed comes back.
-size_t output_commit_all(OutputFile* const* outs, size_t count,
-                         Progress& progress);
+// to the first failure, which comes back; the outputs after it stay as they
+// were.
+Outcome output_commit_all(OutputFile* const* outs, size_t count);
 // The new file goes; the old file stays as it was.
 void output_abandon(OutputFile& out);
 // What a signal that ends the run says of these outputs from now on: each

@@ -49,12 +49,13 @@ ScanResult scan_list(const NewDateWindow& window, FileListReader& reader,
 
 Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
                   AreaPass& pass, FileListShared& shared, Progress& progress) {
-  if (area.skip_flag != 0) return Outcome::kDone;
+  if (area.skip_flag != 0) return {};
   FileHandle list;
-  if (open_area_list(area, pass.current_area + 1, Pass::kScan, shared, progress,
-                     list) == Outcome::kFailed)
-    return Outcome::kFailed;
-  if (!list.is_open()) return Outcome::kDone;
+  if (Outcome opened = open_area_list(area, pass.current_area + 1, Pass::kScan,
+                                      shared, progress, list);
+      opened.failed())
+    return opened;
+  if (!list.is_open()) return {};
   progress.reading_list(progress.sink, area.file_list_path);
   FileListReader reader;
   start_file_list(reader, list, shared);
@@ -67,5 +68,5 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
   if (!scan.has_entry && scan.lines >= kListWithoutEntriesReads)
     progress.list_without_entries(progress.sink, pass.current_area + 1,
                                   area.file_list_path);
-  return Outcome::kDone;
+  return {};
 }

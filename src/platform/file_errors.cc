@@ -21,6 +21,8 @@ FileErrorKind file_error_kind(int error) {
     case ENOENT:
     case ENOTDIR:
       return FileErrorKind::kNotFound;
+    case EMLINK:
+      return FileErrorKind::kOtherNames;
     default:
       return FileErrorKind::kOther;
   }

@@ -8,8 +8,9 @@ enum class FileErrorKind {
   kNoPermission,  // refused: access, permission, a read-only filesystem
   kIsDirectory,
   kExists,
-  kNoHandles,  // the process's or the system's descriptors are used up
-  kNotFound,   // a missing file or a missing directory on the way
+  kNoHandles,   // the process's or the system's descriptors are used up
+  kNotFound,    // a missing file or a missing directory on the way
+  kOtherNames,  // a file that has more names than the one replaced (EMLINK)
   kOther,
 };
 

@@ -1,11 +1,12 @@
 // The run, step by step: command line, set-up, banner, listing, grand totals,
-// end. A step that fails has shown its report already; the run ends here.
+// end. A step that fails hands its failure up as its Outcome; the run shows
+// it and ends with it, here.
 #include "run/run.h"
 
 #include <new>
 
 #include "console/console.h"
-#include "console/problem_lines.h"
+#include "console/failure_report.h"
 #include "console/screen_progress.h"
 #include "console/status_box.h"
 #include "console/status_screen.h"
@@ -39,17 +40,16 @@ void open_run_screen(RunScreen& screen) {
 }
 
 // The first half of set-up, before anything is drawn: the configuration is
-// read and closed. False when it cannot be opened.
-bool read_configuration(const CommandLine& cl, RunScreen& screen,
-                        ListingInputs& inputs, FileListShared& shared) {
+// read and closed.
+Outcome read_configuration(const CommandLine& cl, RunScreen& screen,
+                           ListingInputs& inputs, FileListShared& shared) {
   FileHandle config_file;
   if (int err = open_for_reading(cl.config_path, config_file)) {
-    // The path is the user's own text: no translation for it.
-    write_stdout(config_open_error_text(cl.config_path));
-    // A crontab that throws standard output away still hears of it.
-    if (screen.status.headless)
-      write_stderr(config_open_stderr_text(cl.config_path, err));
-    return false;
+    Outcome o;
+    o.failure = Failure::kConfigUnopened;
+    o.path = cl.config_path;
+    o.error = err;
+    return o;
   }
   DosTextReader reader;
   dos_text_start(reader, config_file, shared.read_block.get(), kReadBlockSize);
@@ -60,7 +60,7 @@ bool read_configuration(const CommandLine& cl, RunScreen& screen,
   inputs.run_date = read_run_date();
   inputs.new_dates =
       make_new_date_window(inputs.run_date, inputs.config.window_days);
-  return true;
+  return {};
 }
 
 // The second half: the screen is cleared, the area records are loaded, the
@@ -70,28 +70,37 @@ Outcome set_up_board(const CommandLine& cl, RunScreen& screen,
                      AreaTable& areas) {
   std::string area_file_path = make_area_file_path(inputs.config.bbs_directory);
   clear_screen(screen.console);
-  std::string host_path;
-  int err = load_area_table(shared.paths, area_file_path, areas, host_path);
+  // No board to list: the old listing stays as it is.
+  Outcome loaded = load_area_table(shared.paths, area_file_path, areas);
   open_status_screen(screen.status, cl.output_switch);
-  if (err != 0) {
-    // No board to list: the old listing stays as it is.
-    show_open_error(screen.status, area_file_path, true, err);
-    tell_problem(screen.status,
-                 area_file_unopened_line(area_file_path, host_path, err));
-    return Outcome::kFailed;
-  }
-  return Outcome::kDone;
+  return loaded;
 }
 
-// The one place a run ends: a failure leaves its report on the screen. The
-// problems met on the way follow on standard error.
-int end_run(RunScreen& screen, Outcome outcome) {
-  if (outcome == Outcome::kFailed)
+// The failure's report: the configuration's on standard output, before any
+// box; any other in the box.
+void show_failure(RunScreen& screen, const Outcome& failure) {
+  if (failure.failure != Failure::kConfigUnopened) {
+    show_failure(screen.status, failure);
+    return;
+  }
+  // The path is the user's own text: no translation for it.
+  write_stdout(config_open_error_text(failure.path));
+  // A crontab that throws standard output away still hears of it.
+  if (screen.status.headless)
+    write_stderr(config_open_stderr_text(failure.path, failure.error));
+}
+
+// The one place a run ends: a failure is shown and its report left on the
+// screen. The problems met on the way follow on standard error.
+int end_run(RunScreen& screen, const Outcome& outcome) {
+  if (outcome.failed()) {
+    show_failure(screen, outcome);
     leave_box_standing(screen.status);
-  else
+  } else {
     terminal_restore(screen.terminal, -1);
+  }
   tell_untold_problems(screen.status);
-  return outcome == Outcome::kDone ? 0 : 1;
+  return outcome.failed() ? 1 : 0;
 }
 
 int list_new_files(const CommandLine& cl, RunScreen& screen) {
@@ -104,17 +113,19 @@ int list_new_files(const CommandLine& cl, RunScreen& screen) {
   listing.path = inputs.listing_path;
   const OutputFile* outputs[] = {&listing};
   output_tell_on_stop(outputs, 1);
-  if (!read_configuration(cl, screen, inputs, shared)) return 1;
+  if (Outcome read = read_configuration(cl, screen, inputs, shared);
+      read.failed())
+    return end_run(screen, read);
   terminal_take_keys(screen.terminal);
-  if (set_up_board(cl, screen, inputs, shared, areas) == Outcome::kFailed)
-    return end_run(screen, Outcome::kFailed);
+  if (Outcome set_up = set_up_board(cl, screen, inputs, shared, areas);
+      set_up.failed())
+    return end_run(screen, set_up);
   show_banner(screen.status, kProgramVersion);
   Progress progress = screen_progress(screen.status);
   GrandTotals totals;
   Outcome outcome =
       write_listing(inputs, areas, shared, totals, listing, progress);
-  if (outcome == Outcome::kDone)
-    outcome = write_grand_totals(inputs, totals, listing, progress);
+  if (!outcome.failed()) outcome = write_grand_totals(totals, listing);
   return end_run(screen, outcome);
 }
 
