@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "input/number_text.h"
+#include "platform/file_errors.h"
 #include "platform/stderr_text.h"
 
 namespace {
@@ -110,7 +111,7 @@ std::string config_overlong_line_text(const std::string& config_path,
 std::string config_open_stderr_text(const std::string& config_path,
                                     int open_errno) {
   return "kova: Can't open Config File " + stderr_host_text(config_path) +
-         " (" + stderr_host_text(std::strerror(open_errno)) + ")\n";
+         " (" + stderr_host_text(system_reason(open_errno)) + ")\n";
 }
 
 std::string config_open_error_text(const std::string& config_path) {

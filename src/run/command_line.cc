@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/file_errors.h"
 #include "platform/std_streams.h"
 #include "product.h"
 #include "run/help_text.h"
@@ -88,7 +89,7 @@ int print_dos_text(const std::string& cp437) {
 }
 
 std::string write_error_text(int write_errno) {
-  return std::string("kova: write error: ") + std::strerror(write_errno) + "\n";
+  return std::string("kova: write error: ") + system_reason(write_errno) + "\n";
 }
 
 int output_status(int write_errno) {
