@@ -159,7 +159,8 @@ void tell_problem(StatusScreen& s, const std::string& line) {
 }
 
 void tell_untold_problems(StatusScreen& s) {
-  signals_clear_untold();
   write_stderr(s.untold);
+  // After the write: a signal in between tells them twice, never not at all.
+  signals_clear_untold();
   s.untold.clear();
 }

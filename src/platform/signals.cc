@@ -44,9 +44,9 @@ struct RemoveSlot {
 RemoveSlot g_remove[kRemoveSlots];
 
 // Changed only while the ending signals are held, so the handler never sees
-// them half made.
-std::string g_stop_note;
-std::string g_untold;
+// them half made. Never freed: a signal may land while statics go at exit.
+std::string& g_stop_note = *new std::string;
+std::string& g_untold = *new std::string;
 int g_hold_depth = 0;
 sigset_t g_hold_set;
 sigset_t g_hold_before;
