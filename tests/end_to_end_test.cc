@@ -92,7 +92,7 @@ TEST(EndToEnd, HelpIsLinuxTextInAPipeUnderAUtf8Locale) {
   EXPECT_EQ(help.out.find('\r'), std::string::npos);
   EXPECT_EQ(help.out.find("Error !!"), std::string::npos);
   for (const char* needed :
-       {"Usage: kova CFG_FILE [/b]\n", "\n  kova /srv/bbs/KOVA.CFG\n",
+       {"Usage: kova [OPTION]... CFG_FILE [/b]\n", "\n  kova /srv/bbs/KOVA.CFG\n",
         "\n  KOVA_DRIVE_C=/srv/dosemu/drive_c kova ", "KOVA_DRIVE_D",
         "Exit status:\n", "man kova\n"})
     EXPECT_NE(help.out.find(needed), std::string::npos) << needed;

@@ -206,7 +206,8 @@ class ListingOnADate : public testing::Test {
     ListingFile file;
     EXPECT_FALSE(
         write_listing(inputs, areas, shared, totals, file, progress).failed());
-    EXPECT_FALSE(write_grand_totals(totals, file).failed());
+    EXPECT_FALSE(write_grand_totals(inputs, totals, file).failed());
+    EXPECT_FALSE(output_commit(file).failed());
     return read_file(inputs.listing_path);
   }
   // What the listing's directory holds besides the file lists.
@@ -448,7 +449,8 @@ TEST_F(ListingOnADate, RenameThatFailsIsAFailureAndTakesTheNewFile) {
     // A directory appears at kova.lst before the end: a file cannot
     // replace it.
     make_dirs(dir / "kova.lst/inside");
-    o = write_grand_totals(totals, file);
+    EXPECT_FALSE(write_grand_totals(inputs, totals, file).failed());
+    o = output_commit(file);
   }
   EXPECT_EQ(o.failure, Failure::kUnopened);
   EXPECT_TRUE(o.with_reason);

@@ -23,7 +23,7 @@ TEST(HelpText, IsPlainAsciiLinesForLinux) {
   expect_plain_lines(t);
   EXPECT_TRUE(t.starts_with("K.O.V.A v1.4 "));
   for (const char* needed :
-       {"Usage: kova CFG_FILE [/b]\n", "  -h, --help ", "      --version ",
+       {"Usage: kova [OPTION]... CFG_FILE [/b]\n", "  -h, --help ", "      --version ",
         "KOVA_DRIVE_C", "unset or empty means /", "ignoring case and encoding",
         "\n  kova /srv/bbs/KOVA.CFG\n", "Exit status:\n  0 ", "\n  1 ",
         "man kova\n"})

@@ -74,7 +74,7 @@ ListerConfig read_config(DosTextReader& reader) {
   ConfigReads reads{reader};
   ConfigLine directory = read_line(reads, kDirectoryLimit);
   config.bbs_directory = value_of(directory);
-  read_line(reads, kBbsNameLimit);
+  config.bbs_name = value_of(read_line(reads, kBbsNameLimit));
   read_line(reads, kLine3Limit);
   ConfigLine window = read_line(reads, kWindowLimit);
   config.window_days = number_of(window);
@@ -92,7 +92,8 @@ ListerConfig read_config(DosTextReader& reader) {
 }
 
 std::string config_overlong_line_text(const std::string& config_path,
-                                      const ListerConfig& config) {
+                                      const ListerConfig& config,
+                                      bool window_from_days) {
   std::string text = "kova: warning: line " +
                      std::to_string(config.overlong_line) + " of " +
                      stderr_host_text(config_path) + " is longer than " +
@@ -100,7 +101,10 @@ std::string config_overlong_line_text(const std::string& config_path,
                      " characters; the lines after it are read one place late";
   // Up to line 4 the shift reaches the window, which is what empties a
   // listing: say what it became.
-  if (config.overlong_line <= kWindowLine) {
+  if (config.overlong_line <= kWindowLine && window_from_days) {
+    // Line 4 is still read where the shift puts it; only its use goes.
+    text += "; the window comes from --days";
+  } else if (config.overlong_line <= kWindowLine) {
     int days = config.window_days;
     text += "; the window is read as " + std::to_string(days) +
             (days == 1 || days == -1 ? " day" : " days");

@@ -13,6 +13,7 @@ constexpr int kMaxExcludableArea = 255;
 // Each value ends at the first NUL of its line.
 struct ListerConfig {
   std::string bbs_directory;
+  std::string bbs_name;  // line 2, CP437: the listing's other forms show it
   int16_t window_days = 0;
   std::array<bool, kMaxExcludableArea + 1> excluded{};  // [1..255] used
   // The first line longer than its read limit with more text after it (its
@@ -31,9 +32,11 @@ std::string config_open_error_text(const std::string& config_path);
 std::string config_open_stderr_text(const std::string& config_path,
                                     int open_errno);
 // The warning for the config's overlong line, "kova: " in front and LF
-// ended; when the shift reaches the window, it says what the window is.
+// ended; when the shift reaches the window, it says what the window is, or
+// that --days gives it.
 std::string config_overlong_line_text(const std::string& config_path,
-                                      const ListerConfig& config);
+                                      const ListerConfig& config,
+                                      bool window_from_days = false);
 // `current_dir` without a final '/', then "/kova.lst".
 std::string make_listing_path(const std::string& current_dir);
 // True when area number `area` (1-based) is left out of the listing.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "listing/file_list.h"
+#include "listing/listing_forms.h"
 #include "listing/listing_writer.h"
 #include "product.h"
 
@@ -22,8 +23,10 @@ void put_shade_line(ListingWriter& w, const char* tail) {
   listing_put(w, tail);
 }
 
-void put_title(ListingWriter& w, long area_number,
-               const std::string& area_name) {
+}  // namespace
+
+void write_section_title(ListingWriter& w, long area_number,
+                         const std::string& area_name) {
   listing_put_repeated(w, kBoxLine, kRuleWidth);
   listing_put(w, "\n");
   listing_put_repeated(w, ' ', 37);
@@ -39,11 +42,12 @@ void put_title(ListingWriter& w, long area_number,
   listing_put(w, "\n\n");
 }
 
-void put_trailer(ListingWriter& w, const AreaPass& pass, const RunDate& d) {
+void write_section_trailer(ListingWriter& w, WideCount files, WideCount bytes,
+                           const RunDate& d) {
   listing_put(w, "\n\nTotal files in this area : ");
-  listing_put_number(w, pass.area_files);
+  listing_put_number(w, files);
   listing_put(w, "\nTotal octets processed   : ");
-  listing_put_number(w, pass.area_bytes);
+  listing_put_number(w, bytes);
   listing_put(w, "\n");
   listing_put_repeated(w, '=', kRuleWidth);
   listing_put(w, "\n \n\n");
@@ -69,11 +73,14 @@ void put_trailer(ListingWriter& w, const AreaPass& pass, const RunDate& d) {
   put_shade_line(w, "\n\n\n");
 }
 
+namespace {
+
 // Copies the new entries with their continuation lines; the totals grow as
 // each new entry line goes by. A line is written as it was read: the
 // listing's writer makes its LF the CR LF.
 void copy_new_entries(ListingWriter& w, const NewDateWindow& window,
-                      AreaPass& pass, FileListReader& reader) {
+                      AreaPass& pass, FileListReader& reader,
+                      ListingForms* forms) {
   char last_written[kFileListReadLimit];
   size_t last_length = 0;  // nothing written yet in this section
   bool copying = false;    // the last entry line was new
@@ -88,6 +95,7 @@ void copy_new_entries(ListingWriter& w, const NewDateWindow& window,
       if (!copying) continue;
       if (n != last_length || std::memcmp(text, last_written, n) != 0) {
         listing_put(w, std::string_view(text, n));
+        if (forms != nullptr) forms_piece(*forms, {text, n}, count);
         std::memcpy(last_written, text, n);
         last_length = n;
       }
@@ -127,11 +135,16 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
       opened.failed())
     return opened;
   if (!list.is_open()) return {};
-  put_title(listing, pass.current_area + 1, area.area_name);
+  write_section_title(listing, pass.current_area + 1, area.area_name);
+  ListingForms* forms = inputs.forms;
+  if (forms != nullptr) forms_area_start(*forms, pass.current_area + 1, area);
   FileListReader reader;
   start_file_list(reader, list, shared);
-  copy_new_entries(listing, inputs.new_dates, pass, reader);
-  put_trailer(listing, pass, inputs.run_date);
+  copy_new_entries(listing, inputs.new_dates, pass, reader, forms);
+  write_section_trailer(listing, pass.area_files, pass.area_bytes,
+                        inputs.run_date);
+  if (forms != nullptr)
+    forms_area_end(*forms, pass.area_files, pass.area_bytes);
   totals.byte_count += pass.area_bytes;
   totals.file_count += pass.area_files;
   return {};

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "input/area_file.h"
 #include "listing/listing_state.h"
@@ -14,6 +15,12 @@
 Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
                    AreaPass& pass, FileListShared& shared, GrandTotals& totals,
                    ListingWriter& listing, Progress& progress);
+// The ruled title block ahead of an area's entries, and the trailer after
+// them with the area's totals and today's date.
+void write_section_title(ListingWriter& w, long area_number,
+                         const std::string& area_name);
+void write_section_trailer(ListingWriter& w, WideCount files, WideCount bytes,
+                           const RunDate& d);
 // The digits among positions 13 to 23 of an entry line, as a number.
 int64_t entry_size(const char* line, size_t n);
 // Spaces that centre an area name of `length` characters on 79 columns.

@@ -1,6 +1,7 @@
 #include "listing/listing_file.h"
 
 #include "listing/area_section.h"
+#include "listing/listing_forms.h"
 #include "listing/scan_pass.h"
 #include "product.h"
 
@@ -18,8 +19,9 @@ Outcome unwritten(const std::string& path, int error) {
 
 Outcome create_listing(const ListingInputs& inputs, ListingFile& file) {
   file.path = inputs.listing_path;
+  if (inputs.listing_is_stream) return {};
   file.directory = inputs.listing_directory;
-  file.name = kListingName;
+  file.name = inputs.listing_name;
   return output_create(file);
 }
 
@@ -34,6 +36,14 @@ void write_header(ListingWriter& w) {
   listing_put(w, "                              Version - ");
   listing_put(w, kProgramVersion);
   listing_put(w, "\n\n");
+}
+
+void write_grand_total_lines(ListingWriter& w, const GrandTotals& totals) {
+  listing_put(w, "                          Total files scanned : ");
+  listing_put_number(w, totals.file_count);
+  listing_put(w, "\n                          For a size of       : ");
+  listing_put_number(w, totals.byte_count);
+  listing_put(w, " octets ...");
 }
 
 Outcome process_area(const ListingInputs& inputs, ListingRun& run,
@@ -58,13 +68,16 @@ Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
     return created;
   shared.listing = identity_of(file.writer.file);
   write_header(file.writer);
+  if (inputs.forms != nullptr) forms_header(*inputs.forms, inputs);
   if (int err = listing_flush(file.writer))
     return unwritten(inputs.listing_path, err);
   ListingRun run{shared, file.writer, totals, progress};
   AreaPass pass;
   long count = static_cast<long>(areas.records.size());
   for (pass.current_area = 0; pass.current_area < count; ++pass.current_area) {
-    if (is_excluded(inputs.config, pass.current_area + 1)) continue;
+    if (is_excluded(inputs.config, pass.current_area + 1) ||
+        !area_is_selected(inputs.areas, pass.current_area + 1))
+      continue;
     const AreaRecord& area = areas.records[pass.current_area];
     pass.area_has_new = false;
     for (Pass which : {Pass::kScan, Pass::kWrite})
@@ -77,14 +90,13 @@ Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
   return {};
 }
 
-Outcome write_grand_totals(const GrandTotals& totals, ListingFile& file) {
+Outcome write_grand_totals(const ListingInputs& inputs,
+                           const GrandTotals& totals, ListingFile& file) {
   ListingWriter& w = file.writer;
-  listing_put(w, "                          Total files scanned : ");
-  listing_put_number(w, totals.file_count);
-  listing_put(w, "\n                          For a size of       : ");
-  listing_put_number(w, totals.byte_count);
-  listing_put(w, " octets ...");
-  if (Outcome prepared = output_prepare(file); prepared.failed())
-    return prepared;
-  return output_commit(file);
+  write_grand_total_lines(w, totals);
+  if (inputs.forms != nullptr)
+    forms_grand_totals(*inputs.forms, totals.file_count, totals.byte_count);
+  if (!inputs.listing_is_stream) return output_prepare(file);
+  if (int err = listing_flush(w)) return unwritten(inputs.listing_path, err);
+  return {};
 }

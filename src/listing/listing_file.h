@@ -35,11 +35,16 @@ struct ListingRun {
 Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
                       FileListShared& shared, GrandTotals& totals,
                       ListingFile& file, Progress& progress);
-// Appends the grand totals, prepares the listing and commits it.
-Outcome write_grand_totals(const GrandTotals& totals, ListingFile& file);
+// Appends the grand totals and prepares the listing (a stream is flushed):
+// the run commits it with its other outputs.
+Outcome write_grand_totals(const ListingInputs& inputs,
+                           const GrandTotals& totals, ListingFile& file);
 void write_header(ListingWriter& w);
+// The last two lines, the second without a line end.
+void write_grand_total_lines(ListingWriter& w, const GrandTotals& totals);
 // The scan pass, or the writing pass, over one area.
 Outcome process_area(const ListingInputs& inputs, ListingRun& run,
                      const AreaRecord& area, AreaPass& pass, Pass which);
-// Names the output after the inputs' listing and creates its new file.
+// Names the output after the inputs' listing and creates its new file;
+// a stream is already open.
 Outcome create_listing(const ListingInputs& inputs, ListingFile& file);

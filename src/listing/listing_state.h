@@ -9,9 +9,12 @@
 
 #include "input/calendar.h"
 #include "input/config.h"
+#include "listing/area_selection.h"
 #include "listing/listing_writer.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
+
+struct ListingForms;
 
 // Made by set-up; the area loop only reads it.
 struct ListingInputs {
@@ -22,6 +25,13 @@ struct ListingInputs {
   NewDateWindow new_dates;
   std::string listing_path;             // as messages name it
   std::string listing_directory = ".";  // opened: a path of any length works
+  std::string listing_name = "kova.lst";  // its name in that directory
+  // The listing goes to a stream that the run opened into the ListingFile's
+  // writer (standard output, a FIFO, a device): written as it goes, with
+  // nothing to replace.
+  bool listing_is_stream = false;
+  AreaSelection areas;                  // --only and --exclude
+  ListingForms* forms = nullptr;        // the other forms, when any is asked
 };
 
 constexpr size_t kReadBlockSize = 128 * 1024;

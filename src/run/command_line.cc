@@ -10,28 +10,40 @@
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
   CommandLine cl;
-  int args = argc - 1;
-  if (args > kMaxArguments) {
+  ParsedArguments parsed = parse_arguments(argc, argv);
+  if (!parsed.error.empty()) {
+    cl.verdict = CommandLineVerdict::kBadOption;
+    cl.error = parsed.error;
+    return cl;
+  }
+  cl.options = parsed.options;
+  const std::vector<std::string>& args = parsed.positional;
+  if (static_cast<int>(args.size()) > kMaxArguments) {
     cl.verdict = CommandLineVerdict::kTooMany;
     return cl;
   }
-  if (args == 1 && (std::strcmp(argv[1], "--help") == 0 ||
-                    std::strcmp(argv[1], "-h") == 0)) {
+  // -h is --help only where the DOS program would have had nothing else:
+  // as the one argument.
+  if (cl.options.help || (args.size() == 1 && args[0] == "-h")) {
     cl.verdict = CommandLineVerdict::kHelp;
     return cl;
   }
-  if (args == 1 && std::strcmp(argv[1], "--version") == 0) {
+  if (cl.options.version) {
     cl.verdict = CommandLineVerdict::kVersion;
     return cl;
   }
-  if (args != 1 && args != 2) {
+  if (args.size() != 1 && args.size() != 2) {
     cl.verdict = CommandLineVerdict::kUsage;
     return cl;
   }
   cl.verdict = CommandLineVerdict::kRun;
-  cl.config_path = argv[1];
-  cl.output_switch = args == 2 ? argv[2] : "";
+  cl.config_path = args[0];
+  cl.output_switch = args.size() == 2 ? args[1] : "";
   return cl;
+}
+
+std::string bad_option_text(const std::string& error) {
+  return "kova: " + error + "\nTry 'kova --help'.\n";
 }
 
 std::string usage_text(const char* version) {
@@ -68,6 +80,9 @@ int print_verdict(const CommandLine& cl) {
           write_stdout(help_text(kProgramVersion, help_options())));
     case CommandLineVerdict::kVersion:
       return output_status(print_dos_text(version_text(kProgramVersion)));
+    case CommandLineVerdict::kBadOption:
+      write_stderr(bad_option_text(cl.error));
+      return 1;
     case CommandLineVerdict::kRun:
       break;
   }

@@ -1,17 +1,28 @@
-// The command line: one or two arguments, the usage screen, --help (or -h)
-// and --version.
+// The command line: the options (options.h), then one or two positional
+// arguments, the usage screen, --help (or -h) and --version.
 #pragma once
 
 #include <string>
 
+#include "run/options.h"
+
 constexpr int kMaxArguments = 32;
 
-enum class CommandLineVerdict { kRun, kUsage, kTooMany, kHelp, kVersion };
+enum class CommandLineVerdict {
+  kRun,
+  kUsage,
+  kTooMany,
+  kHelp,
+  kVersion,
+  kBadOption
+};
 
 struct CommandLine {
   CommandLineVerdict verdict = CommandLineVerdict::kUsage;
   std::string config_path;
   std::string output_switch;
+  Options options;
+  std::string error;  // kBadOption: what was wrong
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);
@@ -19,6 +30,8 @@ CommandLine parse_command_line(int argc, const char* const* argv);
 // CP437 bytes with CR LF line ends. --help has its own text (help_text.h).
 std::string usage_text(const char* version);
 std::string too_many_arguments_text();
+// "kova: <error>" and "Try 'kova --help'.", LF ended, for standard error.
+std::string bad_option_text(const std::string& error);
 std::string version_text(const char* version);
 // Prints what a verdict other than kRun asks for; returns the exit status.
 int print_verdict(const CommandLine& cl);

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "product.h"
+#include "run/options.h"
 
 namespace {
 
 constexpr size_t kWidth = 79;
 
-constexpr std::array kOptions = {
-    HelpOption{'h', "help", nullptr, "show this help and exit"},
-    HelpOption{0, "version", nullptr, "show the version and exit"},
-};
+// The parser's own table, as --help lists it.
+const std::vector<HelpOption> kOptions = [] {
+  std::vector<HelpOption> list;
+  for (const OptionSpec& o : option_table())
+    list.push_back(HelpOption{o.short_name, o.name, o.value_name, o.help});
+  return list;
+}();
 
 std::string names_of(const HelpOption& o) {
   std::string s = o.short_name != 0 ? std::string("-") + o.short_name + ", "
@@ -58,7 +63,7 @@ std::string help_header(const char* version) {
        "directory: the files of each file area dated within the last N "
        "days.\n"
        "\n"
-       "Usage: kova CFG_FILE [/b]\n"
+       "Usage: kova [OPTION]... CFG_FILE [/b]\n"
        "       kova --help | --version\n"
        "\n"
        "CFG_FILE is the configuration file, a Linux path. /b (or /B) "

@@ -21,6 +21,7 @@
 #include "platform/terminal.h"
 #include "product.h"
 #include "run/command_line.h"
+#include "run/run_outputs.h"
 
 namespace {
 
@@ -30,13 +31,17 @@ struct RunScreen {
   Terminal terminal;
   Console console;
   StatusScreen status;
+  bool stdout_taken = false;  // an output of the run goes there
 };
 
-void open_run_screen(RunScreen& screen) {
-  terminal_setup(screen.terminal, kBelowBoxRow);
+// `headless`: standard output carries an output of the run, so no box is
+// drawn on it.
+void open_run_screen(RunScreen& screen, bool headless) {
+  if (!headless) terminal_setup(screen.terminal, kBelowBoxRow);
   if (screen.terminal.usable) screen.console.terminal = &screen.terminal;
   screen.status.console = &screen.console;
   screen.status.headless = !screen.terminal.usable;
+  screen.stdout_taken = headless;
 }
 
 // The first half of set-up, before anything is drawn: the configuration is
@@ -56,7 +61,11 @@ Outcome read_configuration(const CommandLine& cl, RunScreen& screen,
   inputs.config = read_config(reader);
   if (inputs.config.overlong_line != 0)
     tell_problem(screen.status,
-                 config_overlong_line_text(cl.config_path, inputs.config));
+                 config_overlong_line_text(cl.config_path, inputs.config,
+                                           cl.options.days >= 0));
+  if (cl.options.days >= 0)
+    inputs.config.window_days = static_cast<int16_t>(cl.options.days);
+  inputs.areas = cl.options.areas;
   inputs.run_date = read_run_date();
   inputs.new_dates =
       make_new_date_window(inputs.run_date, inputs.config.window_days);
@@ -83,8 +92,9 @@ void show_failure(RunScreen& screen, const Outcome& failure) {
     show_failure(screen.status, failure);
     return;
   }
-  // The path is the user's own text: no translation for it.
-  write_stdout(config_open_error_text(failure.path));
+  // The path is the user's own text: no translation for it. Standard
+  // output may be where a listing was to go: it gets none of this.
+  if (!screen.stdout_taken) write_stdout(config_open_error_text(failure.path));
   // A crontab that throws standard output away still hears of it.
   if (screen.status.headless)
     write_stderr(config_open_stderr_text(failure.path, failure.error));
@@ -103,16 +113,40 @@ int end_run(RunScreen& screen, const Outcome& outcome) {
   return outcome.failed() ? 1 : 0;
 }
 
-int list_new_files(const CommandLine& cl, RunScreen& screen) {
+// The listing and its other forms, from one reading of the lists: every
+// output is prepared before any is committed.
+Outcome write_outputs(ListingInputs& inputs, AreaTable& areas,
+                      FileListShared& shared, ListingFile& listing,
+                      RunOutputs& outputs, RunScreen& screen) {
+  if (Outcome opened = open_forms(outputs); opened.failed()) return opened;
+  if (outputs.form_count > 0) inputs.forms = &outputs.listing_forms;
+  tell_outputs_on_stop(inputs, listing, outputs);
+  Progress progress = screen_progress(screen.status);
+  GrandTotals totals;
+  Outcome outcome =
+      write_listing(inputs, areas, shared, totals, listing, progress);
+  if (!outcome.failed()) outcome = write_grand_totals(inputs, totals, listing);
+  if (!outcome.failed()) outcome = prepare_forms(outputs);
+  if (outcome.failed()) return outcome;
+  std::string report;
+  outcome = commit_outputs(inputs, listing, outputs, report);
+  if (!report.empty()) tell_problem(screen.status, report);
+  return outcome;
+}
+
+int list_new_files(const CommandLine& cl, RunOutputs& outputs,
+                   RunScreen& screen) {
   ListingInputs inputs;
   FileListShared shared;
   AreaTable areas;
   ListingFile listing;
   inputs.listing_path = make_listing_path(current_directory());
-  // From here on a signal that ends the run says what became of kova.lst.
   listing.path = inputs.listing_path;
-  const OutputFile* outputs[] = {&listing};
-  output_tell_on_stop(outputs, 1);
+  if (Outcome placed = open_listing_place(outputs.requests[0], inputs, listing);
+      placed.failed())
+    return end_run(screen, placed);
+  // From here on a signal that ends the run says what became of kova.lst.
+  tell_outputs_on_stop(inputs, listing, outputs);
   if (Outcome read = read_configuration(cl, screen, inputs, shared);
       read.failed())
     return end_run(screen, read);
@@ -121,12 +155,8 @@ int list_new_files(const CommandLine& cl, RunScreen& screen) {
       set_up.failed())
     return end_run(screen, set_up);
   show_banner(screen.status, kProgramVersion);
-  Progress progress = screen_progress(screen.status);
-  GrandTotals totals;
-  Outcome outcome =
-      write_listing(inputs, areas, shared, totals, listing, progress);
-  if (!outcome.failed()) outcome = write_grand_totals(totals, listing);
-  return end_run(screen, outcome);
+  return end_run(screen,
+                 write_outputs(inputs, areas, shared, listing, outputs, screen));
 }
 
 }  // namespace
@@ -134,13 +164,20 @@ int list_new_files(const CommandLine& cl, RunScreen& screen) {
 int run(int argc, const char* const* argv) {
   CommandLine cl = parse_command_line(argc, argv);
   if (cl.verdict != CommandLineVerdict::kRun) return print_verdict(cl);
+  RunOutputs outputs;
+  outputs.requests = requested_outputs(cl.options);
+  std::string same = same_file_error(outputs.requests);
+  if (!same.empty()) {
+    write_stderr(bad_option_text(same));
+    return 1;
+  }
   // Before anything is drawn or created: whatever ends the run from here
   // on leaves the terminal sane and no new file behind.
   signals_install();
   RunScreen screen;
-  open_run_screen(screen);
+  open_run_screen(screen, writes_stdout(outputs.requests));
   try {
-    return list_new_files(cl, screen);
+    return list_new_files(cl, outputs, screen);
   } catch (const std::bad_alloc&) {
     // The one exception a step lets through: by now the listing's new file
     // has gone with the frames that held it.

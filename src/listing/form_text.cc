@@ -1,0 +1,90 @@
+// The text form: kova.lst's bytes as UTF-8 with LF line ends. Its header,
+// titles, trailers and totals come from the same writers as kova.lst's,
+// into a buffer that is turned over after each piece.
+#include <string>
+
+#include "listing/area_section.h"
+#include "listing/form_writer.h"
+#include "listing/forms.h"
+#include "listing/listing_file.h"
+
+namespace {
+
+struct TextForm {
+  FormWriter out;
+  ListingWriter layout;  // never flushed: each piece is far below its size
+  RunDate run_date;
+  std::string utf8;
+};
+
+// kova.lst's CR LF is an LF here; any other CR is a byte of the data.
+void send_layout(TextForm& t) {
+  std::string_view bytes(t.layout.buf.get(), t.layout.used);
+  t.utf8.clear();
+  size_t run = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' || i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+      continue;
+    append_form_utf8(t.utf8, bytes.substr(run, i - run));
+    t.utf8 += '\n';
+    run = i + 2;
+  }
+  append_form_utf8(t.utf8, bytes.substr(run));
+  form_put(t.out, t.utf8);
+  t.layout.used = 0;
+}
+
+TextForm& of(void* state) { return *static_cast<TextForm*>(state); }
+
+void header(void* state, const ListingInputs& inputs) {
+  TextForm& t = of(state);
+  t.run_date = inputs.run_date;
+  write_header(t.layout);
+  send_layout(t);
+}
+
+void area_start(void* state, long area_number, const AreaRecord& area) {
+  TextForm& t = of(state);
+  write_section_title(t.layout, area_number, area.area_name);
+  send_layout(t);
+}
+
+void line(void* state, const FormLine& line) {
+  TextForm& t = of(state);
+  t.utf8.clear();
+  append_form_utf8(t.utf8, line.text);
+  if (line.ended) t.utf8 += '\n';
+  form_put(t.out, t.utf8);
+}
+
+void area_end(void* state, const FormTotals& totals) {
+  TextForm& t = of(state);
+  write_section_trailer(t.layout, totals.files, totals.bytes, t.run_date);
+  send_layout(t);
+}
+
+void grand_totals(void* state, const FormTotals& totals) {
+  TextForm& t = of(state);
+  GrandTotals g;
+  g.file_count = totals.files;
+  g.byte_count = totals.bytes;
+  write_grand_total_lines(t.layout, g);
+  send_layout(t);
+}
+
+}  // namespace
+
+Form make_text_form(int fd) {
+  auto* t = new TextForm;
+  t->out.fd = fd;
+  Form f;
+  f.state = t;
+  f.header = header;
+  f.area_start = area_start;
+  f.line = line;
+  f.area_end = area_end;
+  f.grand_totals = grand_totals;
+  f.finish = [](void* state) { return form_flush(of(state).out); };
+  f.release = [](void* state) { delete &of(state); };
+  return f;
+}

@@ -1,0 +1,35 @@
+// The way out of a form other than kova.lst: bytes through a buffer to a
+// descriptor, the first failed write remembered; and the one rule by which
+// CP437 text becomes UTF-8 in every form.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "listing/listing_writer.h"
+
+constexpr size_t kFormBufferSize = 64 * 1024;
+
+struct FormWriter {
+  int fd = -1;  // not owned: the output's file, or standard output
+  std::unique_ptr<char[]> buf = std::make_unique<char[]>(kFormBufferSize);
+  size_t used = 0;
+  int error = 0;  // errno of the first failed write
+};
+
+void form_put(FormWriter& w, std::string_view bytes);
+inline void form_put_char(FormWriter& w, char c) {
+  if (w.used == kFormBufferSize) form_put(w, {});
+  w.buf[w.used++] = c;
+}
+// Sends what the buffer holds; the errno of the first failed write, or 0.
+int form_flush(FormWriter& w);
+
+// CP437 to UTF-8 as the forms show it: 0x20 to 0xFF through the code
+// page's table (0x7F as the house glyph), TAB kept, every other byte below
+// 0x20 as its glyph, so that no control byte reaches a form.
+void append_form_utf8(std::string& out, std::string_view cp437);
+// The decimal digits of n.
+std::string wide_digits(WideCount n);

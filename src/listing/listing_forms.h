@@ -1,0 +1,69 @@
+// The seam through which the listing hands its other forms (text, HTML,
+// JSON) what it writes into kova.lst: the header, each area's start, each
+// line of a section as kova.lst shows it, each area's totals, the grand
+// totals. kova.lst itself keeps its raw copy; the writing pass calls
+// `forms_piece` only for a line it wrote, and only when a form is set.
+//
+// A form is one file that fills in a `Form`. It is handed whole lines: the
+// pieces of a read longer than 80 characters, which kova.lst shows as one
+// line, are joined here first.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "input/area_file.h"
+#include "listing/listing_state.h"
+#include "listing/listing_writer.h"
+
+struct FormLine {
+  std::string_view text;  // CP437, without its LF
+  bool ended = false;     // it had an LF (the last line of a list may not)
+  bool new_entry = false;  // an entry line; otherwise a continuation line
+};
+
+struct FormTotals {
+  WideCount files = 0;
+  WideCount bytes = 0;
+};
+
+struct Form {
+  void* state = nullptr;
+  void (*header)(void* state, const ListingInputs& inputs) = nullptr;
+  void (*area_start)(void* state, long area_number,
+                     const AreaRecord& area) = nullptr;
+  void (*line)(void* state, const FormLine& line) = nullptr;
+  void (*area_end)(void* state, const FormTotals& totals) = nullptr;
+  void (*grand_totals)(void* state, const FormTotals& totals) = nullptr;
+  // Sends what is left; the errno of the first failed write, or 0.
+  int (*finish)(void* state) = nullptr;
+  void (*release)(void* state) = nullptr;
+};
+
+constexpr int kMaxForms = 3;
+
+// Owns its forms: each is released with it.
+struct ListingForms {
+  Form forms[kMaxForms];
+  int count = 0;
+  // The line being joined from its pieces; reused, so only the longest
+  // line a run meets costs memory.
+  std::string line;
+  bool line_open = false;
+  bool line_is_entry = false;
+  ListingForms() = default;
+  ListingForms(const ListingForms&) = delete;
+  ListingForms& operator=(const ListingForms&) = delete;
+  ~ListingForms();
+};
+
+void forms_add(ListingForms& forms, const Form& form);
+void forms_header(ListingForms& forms, const ListingInputs& inputs);
+void forms_area_start(ListingForms& forms, long area_number,
+                      const AreaRecord& area);
+// A read of the list that the writing pass wrote into kova.lst, its LF
+// kept when it has one; `new_entry` when it was counted as a new entry.
+void forms_piece(ListingForms& forms, std::string_view piece, bool new_entry);
+void forms_area_end(ListingForms& forms, WideCount files, WideCount bytes);
+void forms_grand_totals(ListingForms& forms, WideCount files,
+                        WideCount bytes);

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""The listing's forms on the real binary: the sample board in every form at
+once, dated on a fixed day, checked against each other, against an expected
+file each, by a strict HTML5 parser and by the shipped JSON Schema; and every
+byte 0x00-0xFF through each form.
+
+Usage: forms_test.py KOVA MAKE_SAMPLE_BBS CLOCK_SHIM SOURCE_DIR [--update]
+(--update rewrites the expected files from this build's output.)"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import html5lib
+import jsonschema
+
+KOVA, SAMPLE, SHIM, SOURCE = sys.argv[1:5]
+UPDATE = "--update" in sys.argv[5:]
+EXPECTED = os.path.join(SOURCE, "tests", "forms")
+SCHEMA = os.path.join(SOURCE, "doc", "kova-listing.schema.json")
+NOW = "1773576000"  # 2026-03-15 12:00 UTC: the sample's dates count back from it
+GLYPHS = (" ☺☻♥♦♣♠•◘\t◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")  # 0x00-0x1F as the forms show them
+HTML_NS = "{http://www.w3.org/1999/xhtml}"
+
+
+def fixed_env(drive_c):
+    env = {"PATH": "/usr/bin:/bin", "TZ": "UTC", "LD_PRELOAD": SHIM,
+           "KOVA_TEST_NOW": NOW, "LANG": "C.UTF-8"}
+    if drive_c:
+        env["KOVA_DRIVE_C"] = drive_c
+    return env
+
+
+def run(args, cwd, drive_c=None):
+    return subprocess.run(args, cwd=cwd, env=fixed_env(drive_c),
+                          stdin=subprocess.DEVNULL, capture_output=True)
+
+
+def read(path, mode="rb"):
+    with open(path, mode) as f:
+        return f.read()
+
+
+def forms_of(board, cfg, extra=()):
+    """Runs kova on a board with every form at once; returns the outputs."""
+    out = os.path.join(board, "out")
+    os.makedirs(out, exist_ok=True)
+    r = run([KOVA, "--text", "kova.txt", "--html", "kova.html", "--json",
+             "kova.json", *extra, cfg], out, os.path.join(board, "drive_c"))
+    return r, {
+        "lst": read(os.path.join(out, "kova.lst")),
+        "txt": read(os.path.join(out, "kova.txt")),
+        "html": read(os.path.join(out, "kova.html")),
+        "json": read(os.path.join(out, "kova.json")),
+    }
+
+
+def strict_html(page):
+    return html5lib.HTMLParser(strict=True, namespaceHTMLElements=True).parse(page)
+
+
+def text_of(element):
+    return "".join(element.itertext())
+
+
+class SampleBoard(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        board = os.path.join(cls.tmp.name, "sample")
+        subprocess.run([SAMPLE, board], env=fixed_env(None), check=True,
+                       capture_output=True)
+        cls.run_result, cls.forms = forms_of(board,
+                                             os.path.join(board, "kova.cfg"))
+        cls.doc = json.loads(cls.forms["json"])
+        cls.dom = strict_html(cls.forms["html"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_the_run_succeeds_with_its_one_expected_problem(self):
+        self.assertEqual(self.run_result.returncode, 0)
+        self.assertIn(b"Can't open Files.lst", self.run_result.stderr)
+
+    def test_each_form_matches_its_expected_file(self):
+        for name in ("lst", "txt", "html", "json"):
+            path = os.path.join(EXPECTED, "sample." + name)
+            if UPDATE:
+                with open(path, "wb") as f:
+                    f.write(self.forms[name])
+            with self.subTest(form=name):
+                self.assertEqual(self.forms[name], read(path))
+
+    def test_text_is_the_listing_in_utf8_with_lf(self):
+        self.assertEqual(self.forms["txt"].decode("utf-8"),
+                         self.forms["lst"].decode("cp437").replace("\r\n", "\n"))
+
+    def test_json_follows_the_schema(self):
+        schema = json.loads(read(SCHEMA))
+        jsonschema.Draft202012Validator(
+            schema, format_checker=jsonschema.FormatChecker()).validate(self.doc)
+
+    def test_all_forms_hold_the_same_areas_entries_and_totals(self):
+        # kova.lst's own account: each section's number and totals in order.
+        lst = self.forms["lst"].decode("cp437").split("\r\n")
+        numbers = [int(l.split(":")[1]) for l in lst if l.strip().startswith("AREA :")]
+        files = [int(l.split(":")[1]) for l in lst if l.startswith("Total files in this area")]
+        octets = [int(l.split(":")[1]) for l in lst if l.startswith("Total octets processed")]
+        areas = self.doc["areas"]
+        self.assertGreater(len(areas), 3)
+        self.assertEqual([a["number"] for a in areas], numbers)
+        self.assertEqual([a["totals"]["files"] for a in areas], files)
+        self.assertEqual([a["totals"]["bytes"] for a in areas], octets)
+        self.assertEqual(self.doc["totals"]["files"], sum(files))
+        self.assertEqual(self.doc["totals"]["bytes"], sum(octets))
+        self.assertIn("Total files scanned : %d" % sum(files), lst[-2])
+        self.assertEqual(lst[-1].split(":")[1].strip(), "%d octets ..." % sum(octets))
+        # Every entry line of kova.lst is an entry of the JSON, in order.
+        names = [e["name"] for a in areas for e in a["entries"]]
+        entry_lines = [l[:13].strip() for l in lst
+                       if len(l) > 29 and l[26] == "-" and l[29] == "-"]
+        self.assertEqual(names, entry_lines)
+
+        sections = self.dom.findall(".//%ssection" % HTML_NS)
+        self.assertEqual([s.get("id") for s in sections],
+                         ["area-%d" % n for n in numbers])
+        for section, area in zip(sections, areas):
+            rows = section.findall(".//%stbody/%str" % (HTML_NS, HTML_NS))
+            self.assertEqual([text_of(r[0]) for r in rows],
+                             [e["name"] for e in area["entries"]])
+            self.assertEqual([int(text_of(r[1])) for r in rows],
+                             [e["size"] for e in area["entries"]])
+            self.assertEqual(self.totals_in(section), area["totals"])
+        footer = self.dom.find(".//%sfooter" % HTML_NS)
+        self.assertEqual(self.totals_in(footer), self.doc["totals"])
+
+    def totals_in(self, element):
+        data = {d.get("class"): int(d.get("value"))
+                for d in element.iter("%sdata" % HTML_NS)}
+        return {"files": data["files"], "bytes": data["bytes"]}
+
+    def test_the_page_is_made_for_a_phone_and_names_the_board(self):
+        head = self.dom.find("%shead" % HTML_NS)
+        viewport = [m for m in head.iter("%smeta" % HTML_NS)
+                    if m.get("name") == "viewport"]
+        self.assertEqual(len(viewport), 1)
+        title = text_of(head.find("%stitle" % HTML_NS))
+        self.assertIn(self.doc["bbs_name"], title)
+        self.assertIn("2026-03-15", title)
+        self.assertIn("7 days", title)
+        self.assertEqual(self.dom.findall(".//%sscript" % HTML_NS), [])
+
+
+def byte_board(root):
+    """One area whose list has an entry per byte value, the byte in its
+    description between '<' and '>'. LF and CR are the list's line ends, and
+    Ctrl-Z would end it: they go in no line."""
+    drive = os.path.join(root, "drive_c")
+    os.makedirs(os.path.join(drive, "BBS", "MWORK"))
+    os.makedirs(os.path.join(drive, "BBS", "BYTES"))
+    # The record's layout, read from the one header that holds it.
+    layout = read(os.path.join(SOURCE, "src", "input", "area_layout.h"), "r")
+    offsets = dict(re.findall(r"constexpr size_t (k\w+) = (\d+);", layout))
+    record = bytearray(1280)
+    for field, value in (("kAreaNameOffset", b"Bytes"),
+                         ("kAreaDirectoryOffset", b"C:\\BBS\\BYTES"),
+                         ("kFileListPathOffset", b"C:\\BBS\\BYTES\\FILES.BBS")):
+        at = int(offsets[field])
+        record[at:at + len(value)] = value
+    with open(os.path.join(drive, "BBS", "MWORK", "FAREA.DAT"), "wb") as f:
+        f.write(bytes(record))
+    lines = b""
+    for b in range(256):
+        if b in (0x0A, 0x0D, 0x1A):
+            continue
+        entry = ("B%02X" % b).ljust(13).encode() + b"1".rjust(11) + b"03-14-26"
+        lines += entry + b" <" + bytes([b]) + b">\r\n"
+    with open(os.path.join(drive, "BBS", "BYTES", "FILES.BBS"), "wb") as f:
+        f.write(lines)
+    cfg = os.path.join(root, "kova.cfg")
+    with open(cfg, "wb") as f:
+        f.write(b"C:\\BBS\r\nBytes <&> BBS\r\nx\r\n7\r\nx\r\n")
+    return cfg
+
+
+class EveryByte(unittest.TestCase):
+    def test_every_byte_through_each_form(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            r, forms = forms_of(tmp, byte_board(tmp))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            doc = json.loads(forms["json"])
+            entries = {e["name"]: e for e in doc["areas"][0]["entries"]}
+            rows = {text_of(row[0]): row for row in strict_html(forms["html"])
+                    .iter("%str" % HTML_NS) if row.get("class") == "entry"}
+            text = forms["txt"].decode("utf-8")
+            for ctl in range(0x20):
+                self.assertNotIn(chr(ctl), text.replace("\n", "").replace("\t", ""))
+            for b in range(256):
+                if b in (0x0A, 0x0D, 0x1A):
+                    continue
+                want = (GLYPHS[b] if b < 0x20 else "⌂" if b == 0x7F
+                        else bytes([b]).decode("cp437"))
+                key = "B%02X" % b
+                with self.subTest(byte=key):
+                    self.assertEqual(entries[key]["description"], ["<" + want + ">"])
+                    self.assertEqual(text_of(rows[key][3]), "<" + want + ">")
+                    self.assertIn(key.ljust(13) + "1".rjust(11) + "03-14-26 <"
+                                  + want + ">\n", text)
+            self.assertEqual(doc["bbs_name"], "Bytes <&> BBS")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
