@@ -32,6 +32,8 @@ void std_streams_fill_closed() {
   }
 }
 
+bool stdout_was_closed() { return g_stdout_closed; }
+
 bool stdout_is_terminal() {
   return !g_stdout_closed && ::isatty(STDOUT_FILENO) == 1;
 }

@@ -12,6 +12,8 @@
 // closed still fails, as it did (EBADF).
 void std_streams_fill_closed();
 
+// Whether standard output was closed when the process began.
+bool stdout_was_closed();
 bool stdout_is_terminal();
 // 0 when every byte went out, else the errno of the failed write.
 int write_stdout(std::string_view bytes);
