@@ -37,8 +37,8 @@ void feed(ListingForms& forms, WideCount big) {
   area.area_name = "Caf\x82 & <Co>";
   area.area_directory = "C:\\BBS\\CAFE";
   forms_area_start(forms, 3, area);
-  std::string long_line = entry_line("LONG.ZIP", "1,024", "05-01-26",
-                                     std::string(60, 'x') + "\n");
+  std::string long_line =
+      entry_line("LONG.ZIP", "1,024", "05-01-26", std::string(60, 'x') + "\n");
   forms_piece(forms, long_line.substr(0, 80), true);
   forms_piece(forms, long_line.substr(80), false);
   forms_piece(forms, "      and a second line  \n", false);
@@ -68,8 +68,7 @@ TEST(Forms, JsonJoinsPiecesAndWritesTotalsExactly) {
                 "\",\"and a second line\"]},{\"name\":\"ODD.ZIP\",\"size\":7,"
                 "\"date\":\"04-31-26\",\"iso_date\":null,\"description\":["
                 "\"odd\"]}],\"totals\":{\"files\":3,\"bytes\":" +
-                big + "}}],\"totals\":{\"files\":3,\"bytes\":" + big +
-                "}}\n");
+                big + "}}],\"totals\":{\"files\":3,\"bytes\":" + big + "}}\n");
 }
 
 TEST(Forms, HtmlEscapesEveryTextAndKeepsContinuationLines) {

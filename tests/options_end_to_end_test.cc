@@ -30,7 +30,8 @@ void three_areas(PlainBoard& b) {
 
 std::string section_of(int n, bool with_ten_days) {
   std::string a = std::to_string(n);
-  std::string lines = entry_line("NEW" + a + ".ZIP", "100", list_date(0), "new\n");
+  std::string lines =
+      entry_line("NEW" + a + ".ZIP", "100", list_date(0), "new\n");
   if (with_ten_days)
     lines += entry_line("TEN" + a + ".ZIP", "10", list_date(10), "ten\n");
   return expected_section(n, "Area " + a, lines, with_ten_days ? 2 : 1,
@@ -56,7 +57,8 @@ TEST(OptionsEndToEnd, BadOptionsStopTheRunBeforeAnythingIsRead) {
     RunResult r = run_kova(c.args, in_dir(dir.path));
     EXPECT_EQ(r.status, 1) << c.error;
     EXPECT_EQ(r.out, "") << c.error;  // not even "Can't open Config File"
-    EXPECT_EQ(r.err, std::string("kova: ") + c.error + "\nTry 'kova --help'.\n");
+    EXPECT_EQ(r.err,
+              std::string("kova: ") + c.error + "\nTry 'kova --help'.\n");
     EXPECT_FALSE(file_exists(dir / "kova.lst"));
   }
 }
@@ -69,31 +71,47 @@ TEST(OptionsEndToEnd, DaysOnlyAndExcludeChooseWhatIsListed) {
     long files;
     long bytes;
   } cases[] = {
-      {{}, "", section_of(1, false) + section_of(2, false) + section_of(3, false),
-       3, 300},
-      {{"--days", "10"}, "",
-       section_of(1, true) + section_of(2, true) + section_of(3, true), 6, 330},
-      {{"--days=0", "--only", "2-3"}, "", section_of(2, false) + section_of(3, false),
-       2, 200},
-      {{"--only=1", "--only=3", "--exclude=3"}, "", section_of(1, false), 1, 100},
+      {{},
+       "",
+       section_of(1, false) + section_of(2, false) + section_of(3, false),
+       3,
+       300},
+      {{"--days", "10"},
+       "",
+       section_of(1, true) + section_of(2, true) + section_of(3, true),
+       6,
+       330},
+      {{"--days=0", "--only", "2-3"},
+       "",
+       section_of(2, false) + section_of(3, false),
+       2,
+       200},
+      {{"--only=1", "--only=3", "--exclude=3"},
+       "",
+       section_of(1, false),
+       1,
+       100},
       {{"--exclude", "1-2,3"}, "", "", 0, 0},
       // The configuration's exclusions stand.
-      {{"--only", "1-3"}, "2\r\n", section_of(1, false) + section_of(3, false), 2,
+      {{"--only", "1-3"},
+       "2\r\n",
+       section_of(1, false) + section_of(3, false),
+       2,
        200},
       {{"--only", "40-50"}, "", "", 0, 0},
   };
   for (const auto& c : cases) {
     PlainBoard b;
-    write_file(b.dir / "kova.cfg",
-               std::string("C:\\BBS\r\nTest BBS\r\nx\r\n7\r\nx\r\n") +
-                   c.exclusions);
+    write_file(
+        b.dir / "kova.cfg",
+        std::string("C:\\BBS\r\nTest BBS\r\nx\r\n7\r\nx\r\n") + c.exclusions);
     three_areas(b);
     RunResult r = run_with(b, c.args);
     std::string label = c.args.empty() ? "none" : c.args[0];
     EXPECT_EQ(r.status, 0) << label;
     EXPECT_EQ(r.err, "") << label;
-    EXPECT_EQ(b.listing(),
-              expected_header() + c.sections + expected_totals(c.files, c.bytes))
+    EXPECT_EQ(b.listing(), expected_header() + c.sections +
+                               expected_totals(c.files, c.bytes))
         << label;
   }
 }

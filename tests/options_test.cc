@@ -44,7 +44,8 @@ TEST(Options, BadOptionsAndValuesSayWhatWasWrong) {
        "invalid argument '5-3' for '--exclude': area numbers and ranges, as "
        "in 1-20,33,300-310"},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.error;
+  for (const auto& c : cases)
+    EXPECT_EQ(parse(c.args).error, c.error) << c.error;
 }
 
 TEST(Options, GoodValuesAreTakenAndPositionalsKept) {
@@ -56,8 +57,7 @@ TEST(Options, GoodValuesAreTakenAndPositionalsKept) {
   // A value is the next argument whatever it looks like.
   EXPECT_EQ(p.options.text, "--json");
   EXPECT_EQ(p.options.json, "");
-  EXPECT_EQ(p.positional,
-            (std::vector<std::string>{"k.cfg", "-b", "--html"}));
+  EXPECT_EQ(p.positional, (std::vector<std::string>{"k.cfg", "-b", "--html"}));
   EXPECT_EQ(parse({"--days=32767"}).options.days, 32767);
   EXPECT_EQ(parse({"k.cfg"}).options.days, -1);
   EXPECT_EQ(parse({"-", "--", "--"}).positional,
@@ -72,15 +72,15 @@ TEST(AreaSelection, OnlyNarrowsAndExcludeLeavesOut) {
   const struct {
     long area;
     bool listed;
-  } cases[] = {{1, true},   {5, false},  {7, false},  {8, false},
-               {9, true},   {20, true},  {21, false}, {33, true},
+  } cases[] = {{1, true},   {5, false},  {7, false},   {8, false},
+               {9, true},   {20, true},  {21, false},  {33, true},
                {300, true}, {310, true}, {311, false}, {400, true}};
   for (const auto& c : cases)
     EXPECT_EQ(area_is_selected(s, c.area), c.listed) << c.area;
   AreaSelection none;
   EXPECT_TRUE(area_is_selected(none, 1000000));
-  const char* bad[] = {"", ",", "1,", ",1", "1,,2", "a", "1-", "-1", "1-2-3",
-                       "1 ,2", "1000000000", "3-1"};
+  const char* bad[] = {"",   ",",  "1,",    ",1",   "1,,2",       "a",
+                       "1-", "-1", "1-2-3", "1 ,2", "1000000000", "3-1"};
   for (const char* b : bad) {
     std::vector<AreaRange> r;
     EXPECT_FALSE(add_area_list(b, r)) << b;

@@ -43,7 +43,8 @@ std::string option_list() {
     else
       t += ".B " + names + "\n";
     std::string help = o.help;
-    help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+    help[0] =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
     t += roff(help) + ".\n";
   }
   return t;

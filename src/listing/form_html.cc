@@ -142,7 +142,8 @@ void line(void* state, const FormLine& line) {
 void area_end(void* state, const FormTotals& totals) {
   HtmlForm& h = of(state);
   close_row(h);
-  h.page += "</tbody>\n</table>\n<p class=\"totals\">Total files in this area: ";
+  h.page +=
+      "</tbody>\n</table>\n<p class=\"totals\">Total files in this area: ";
   add_number(h, "files", totals.files);
   h.page += "; octets: ";
   add_number(h, "bytes", totals.bytes);

@@ -20,8 +20,7 @@ void forms_add(ListingForms& forms, const Form& form) {
 }
 
 void forms_header(ListingForms& f, const ListingInputs& inputs) {
-  for (int i = 0; i < f.count; ++i)
-    f.forms[i].header(f.forms[i].state, inputs);
+  for (int i = 0; i < f.count; ++i) f.forms[i].header(f.forms[i].state, inputs);
 }
 
 void forms_area_start(ListingForms& f, long area_number,

@@ -17,8 +17,8 @@
 #include "listing/listing_writer.h"
 
 struct FormLine {
-  std::string_view text;  // CP437, without its LF
-  bool ended = false;     // it had an LF (the last line of a list may not)
+  std::string_view text;   // CP437, without its LF
+  bool ended = false;      // it had an LF (the last line of a list may not)
   bool new_entry = false;  // an entry line; otherwise a continuation line
 };
 
@@ -65,5 +65,4 @@ void forms_area_start(ListingForms& forms, long area_number,
 // kept when it has one; `new_entry` when it was counted as a new entry.
 void forms_piece(ListingForms& forms, std::string_view piece, bool new_entry);
 void forms_area_end(ListingForms& forms, WideCount files, WideCount bytes);
-void forms_grand_totals(ListingForms& forms, WideCount files,
-                        WideCount bytes);
+void forms_grand_totals(ListingForms& forms, WideCount files, WideCount bytes);

@@ -23,15 +23,15 @@ struct ListingInputs {
   // Made once from run_date and config.window_days: what every pass of
   // every area tests dates against.
   NewDateWindow new_dates;
-  std::string listing_path;             // as messages name it
-  std::string listing_directory = ".";  // opened: a path of any length works
+  std::string listing_path;               // as messages name it
+  std::string listing_directory = ".";    // opened: a path of any length works
   std::string listing_name = "kova.lst";  // its name in that directory
   // The listing goes to a stream that the run opened into the ListingFile's
   // writer (standard output, a FIFO, a device): written as it goes, with
   // nothing to replace.
   bool listing_is_stream = false;
-  AreaSelection areas;                  // --only and --exclude
-  ListingForms* forms = nullptr;        // the other forms, when any is asked
+  AreaSelection areas;            // --only and --exclude
+  ListingForms* forms = nullptr;  // the other forms, when any is asked
 };
 
 constexpr size_t kReadBlockSize = 128 * 1024;

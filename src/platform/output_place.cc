@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/std_streams.h"
+
 namespace {
 
 FileIdentity identity_of_stat(const struct stat& st) {
@@ -47,8 +49,7 @@ bool same_output(const OutputPlace& a, const OutputPlace& b) {
   if (a.file.known && a.file == b.file) return true;
   if (a.kind != OutputKind::kFile || b.kind != OutputKind::kFile) return false;
   if (a.name != b.name) return false;
-  return (a.parent.known && a.parent == b.parent) ||
-         a.directory == b.directory;
+  return (a.parent.known && a.parent == b.parent) || a.directory == b.directory;
 }
 
 int open_stream(const std::string& path, FileHandle& out) {
@@ -59,6 +60,9 @@ int open_stream(const std::string& path, FileHandle& out) {
 }
 
 int open_stdout(FileHandle& out) {
+  // Closed at the start, it holds /dev/null now: nothing written there
+  // would reach anyone.
+  if (stdout_was_closed()) return EBADF;
   int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return errno;
   out = FileHandle(fd);

@@ -6,8 +6,7 @@
 namespace {
 
 constexpr OptionSpec kTable[] = {
-    {OptionId::kHelp, 'h', "help", nullptr, false,
-     "show this help and exit"},
+    {OptionId::kHelp, 'h', "help", nullptr, false, "show this help and exit"},
     {OptionId::kVersion, 0, "version", nullptr, false,
      "show the version and exit"},
     {OptionId::kDays, 0, "days", "N", false,
@@ -34,9 +33,7 @@ const OptionSpec* find_option(std::string_view name) {
   return nullptr;
 }
 
-std::string quoted(std::string_view s) {
-  return "'" + std::string(s) + "'";
-}
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::string invalid(const OptionSpec& o, std::string_view value,
                     const char* what) {
@@ -152,4 +149,3 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
   }
   return parsed;
 }
-

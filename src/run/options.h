@@ -41,7 +41,7 @@ constexpr int kMaxDays = 32767;
 struct Options {
   bool help = false;
   bool version = false;
-  int days = -1;  // -1: the window from the configuration
+  int days = -1;       // -1: the window from the configuration
   std::string output;  // empty: kova.lst in the current directory
   std::string text;
   std::string html;

@@ -21,9 +21,9 @@ std::string described(const OutputRequest& r) {
 
 std::vector<OutputRequest> requested_outputs(const Options& options) {
   std::vector<OutputRequest> out;
-  out.push_back(request(OutputForm::kDos,
-                        options.output.empty() ? nullptr : "--output",
-                        options.output.empty() ? "./kova.lst" : options.output));
+  out.push_back(
+      request(OutputForm::kDos, options.output.empty() ? nullptr : "--output",
+              options.output.empty() ? "./kova.lst" : options.output));
   if (!options.text.empty())
     out.push_back(request(OutputForm::kText, "--text", options.text));
   if (!options.html.empty())

@@ -155,8 +155,8 @@ int list_new_files(const CommandLine& cl, RunOutputs& outputs,
       set_up.failed())
     return end_run(screen, set_up);
   show_banner(screen.status, kProgramVersion);
-  return end_run(screen,
-                 write_outputs(inputs, areas, shared, listing, outputs, screen));
+  return end_run(
+      screen, write_outputs(inputs, areas, shared, listing, outputs, screen));
 }
 
 }  // namespace

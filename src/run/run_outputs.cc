@@ -82,8 +82,8 @@ Outcome open_forms(RunOutputs& outputs) {
     FormOutput& f = outputs.forms[outputs.form_count++];
     f.request = outputs.requests[i];
     const OutputPlace& place = f.request.place;
-    f.file.path = place.kind == OutputKind::kStdout ? "standard output"
-                                                    : f.request.path;
+    f.file.path =
+        place.kind == OutputKind::kStdout ? "standard output" : f.request.path;
     int fd = -1;
     if (place.kind == OutputKind::kFile) {
       f.file.directory = place.directory;
@@ -123,9 +123,8 @@ Outcome commit_outputs(const ListingInputs& inputs, ListingFile& listing,
   while (done < files.size() && files[done]->state == OutputState::kCommitted)
     ++done;
   if (done > 0)
-    report = "kova: " + names(files, 0, done) +
-             (done == 1 ? " was" : " were") + " replaced; " +
-             names(files, done, files.size()) +
+    report = "kova: " + names(files, 0, done) + (done == 1 ? " was" : " were") +
+             " replaced; " + names(files, done, files.size()) +
              (files.size() - done == 1 ? " was" : " were") + " not\n";
   return outcome;
 }
