@@ -10,8 +10,8 @@
 #include "listing/listing_file.h"
 #include "listing/listing_forms.h"
 #include "listing/output_file.h"
-#include "platform/files.h"
 #include "outcome.h"
+#include "platform/files.h"
 #include "run/output_request.h"
 
 struct FormOutput {
