@@ -1,5 +1,8 @@
 // The real terminal, through terminfo. It shows a ScreenModel: only the cells
-// that differ from what it last sent, clipped to the terminal's size.
+// that differ from what it last sent, clipped to the terminal's size. Three
+// files do it: terminal_caps (the capability table), terminal_grid (the
+// cells shown and their diff into bytes) and terminal.cc (the tty: its
+// size, modes and keys, the writes, every way out).
 #pragma once
 
 #include <cstdint>
