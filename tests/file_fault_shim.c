@@ -4,7 +4,9 @@
                                 on a filesystem without it;
    KOVA_TEST_FALLOCATE=<errno>  fallocate fails with that errno;
    KOVA_TEST_PWRITE_ROOM=<n>    pwrite fails with ENOSPC past byte n;
-   KOVA_TEST_PWRITE_PAUSE_MS=<n> each pwrite waits n ms first (a slow copy).
+   KOVA_TEST_PWRITE_PAUSE_MS=<n> each pwrite waits n ms first (a slow copy);
+   KOVA_TEST_RENAME_FAILS=<name> a rename onto <name> fails (EIO), as a
+                                commit that fails after others succeeded.
    Built without sanitizers, since it also goes into plain builds. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -93,3 +96,13 @@ SHIM_FALLOCATE(fallocate64)
 
 SHIM_PWRITE(pwrite)
 SHIM_PWRITE(pwrite64)
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  const char* fails = getenv("KOVA_TEST_RENAME_FAILS");
+  if (fails != NULL && *fails != '\0' && strcmp(to, fails) == 0) {
+    errno = EIO;
+    return -1;
+  }
+  int (*real)(int, const char*, int, const char*) = dlsym(RTLD_NEXT, "renameat");
+  return real(from_dir, from, to_dir, to);
+}

@@ -166,6 +166,13 @@ RunResult run_kova(const std::vector<std::string>& args,
       ::close(fe);
       fe = ends[1];
     }
+    if (options.stdout_closed_pipe) {
+      int ends[2];
+      if (::pipe(ends) != 0) _exit(125);
+      ::close(ends[0]);
+      ::close(fo);
+      fo = ends[1];
+    }
     int fi = ::open("/dev/null", O_RDONLY);
     ::dup2(fi, 0);
     ::dup2(fo, 1);

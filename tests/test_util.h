@@ -56,6 +56,8 @@ struct RunOptions {
   long stack_limit = -1;          // RLIMIT_STACK in bytes
   // Standard error a pipe whose reader has gone; `err` stays "".
   bool stderr_closed_pipe = false;
+  // The same for standard output; `out` stays "".
+  bool stdout_closed_pipe = false;
   // Entered one by one after `cwd`: reaches directories deeper than any
   // single path may name.
   std::vector<std::string> cwd_steps;

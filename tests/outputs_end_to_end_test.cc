@@ -1,0 +1,182 @@
+// Where the outputs go: --output to a file, to standard output or to a
+// stream; the forms with it; two names for one file; and a failure of one
+// output, which leaves every output as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plain_board.h"
+#include "test_util.h"
+#include "unprivileged.h"
+
+namespace {
+
+RunResult run_with(PlainBoard& b, std::vector<std::string> args,
+                   RunOptions o = {}) {
+  args.push_back(b.dir / "kova.cfg");
+  o.cwd = b.out;
+  o.env["KOVA_DRIVE_C"] = b.drive_c;
+  return run_kova(args, o);
+}
+
+// One area, one new entry: what kova.lst holds for it.
+std::string one_area(PlainBoard& b) {
+  std::string line = entry_line("NEW.ZIP", "100", list_date(0), "new\n");
+  b.area("Area 1", crlf(line));
+  return expected_header() + expected_section(1, "Area 1", line, 1, 100) +
+         expected_totals(1, 100);
+}
+
+TEST(OutputsEndToEnd, OutputGoesToAFileStandardOutputOrAStream) {
+  PlainBoard b;
+  const std::string listing = one_area(b);
+  make_dirs(b.out + "/sub");
+  RunResult r = run_with(b, {"--output", "sub/new.lst"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(b.out + "/sub/new.lst"), listing);
+  EXPECT_FALSE(file_exists(b.listing_path()));
+  EXPECT_EQ(leftovers(b.out + "/sub"), "new.lst ");
+
+  r = run_with(b, {"--output=-"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, listing);
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(file_exists(b.listing_path()));
+
+  r = run_with(b, {"--output", "/dev/null"});
+  EXPECT_EQ(r.status, 0);
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));  // written to, never replaced
+
+  // A FIFO is written to as it stands, for the reader at its other end.
+  const std::string fifo = b.out + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = read_file(fifo); });
+  r = run_with(b, {"--output", fifo});
+  reader.join();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(got, listing);
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  // A form to standard output; kova.lst is still written.
+  r = run_with(b, {"--text", "-"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  EXPECT_NE(r.out.find("NEW.ZIP"), std::string::npos);
+  EXPECT_EQ(b.listing(), listing);
+
+  r = run_with(b, {"--output", "missing/x.lst"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Can't open missing/x.lst"), std::string::npos) << r.err;
+}
+
+TEST(OutputsEndToEnd, TwoOutputsThatAreOneFileAreABadCommandLine) {
+  PlainBoard b;
+  one_area(b);
+  write_file(b.out + "/a.txt", "old");
+  ASSERT_EQ(::link((b.out + "/a.txt").c_str(), (b.out + "/b.html").c_str()), 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--output", "x", "--text", "x"},
+       "--text x names the same file as --output x"},
+      {{"--text", "kova.lst"},
+       "--text kova.lst names the same file as the listing ./kova.lst"},
+      {{"--text", "a.txt", "--html", "b.html"},
+       "--html b.html names the same file as --text a.txt"},
+      {{"--output", "-", "--json", "/dev/stdout"},
+       "--json /dev/stdout names the same file as --output -"},
+  };
+  for (const auto& c : cases) {
+    RunOptions o;
+    o.stdout_path = b.dir / "stdout";
+    write_file(o.stdout_path, "");
+    RunResult r = run_with(b, c.args, o);
+    EXPECT_EQ(r.status, 1) << c.error;
+    EXPECT_EQ(r.err,
+              std::string("kova: ") + c.error + "\nTry 'kova --help'.\n");
+    EXPECT_FALSE(file_exists(b.listing_path())) << c.error;
+  }
+  EXPECT_EQ(read_file(b.out + "/a.txt"), "old");
+}
+
+TEST(OutputsEndToEnd, OutputIntoAClosedPipeIsAFailure) {
+  PlainBoard b;
+  one_area(b);
+  RunOptions o;
+  o.stdout_closed_pipe = true;
+  RunResult r = run_with(b, {"--output", "-"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Can't write standard output (Broken pipe)"),
+            std::string::npos)
+      << r.err;
+  r = run_with(b, {"--json", "-"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(file_exists(b.listing_path()));  // nothing was committed
+}
+
+// Old outputs, each with its own bytes, to be found as they were.
+struct OldOutputs {
+  std::vector<std::string> names{"kova.lst", "kova.txt", "kova.json"};
+  void plant(const std::string& dir) const {
+    for (const std::string& n : names) write_file(dir + "/" + n, "old " + n);
+  }
+  void expect_kept(const std::string& dir, const char* label) const {
+    for (const std::string& n : names)
+      EXPECT_EQ(read_file(dir + "/" + n), "old " + n) << label << " " << n;
+    EXPECT_EQ(leftovers(dir), "kova.json kova.txt ") << label;
+  }
+};
+
+TEST(OutputsEndToEnd, AFailedOutputLeavesEveryOutputAsItWas) {
+  PlainBoard b;
+  one_area(b);
+  OldOutputs old;
+  old.plant(b.out);
+  // A directory the run may not create in, with no old file there.
+  make_dirs(b.dir / "locked");
+  RunOptions o = as_unprivileged(b);
+  ::chmod((b.dir / "locked").c_str(), 0555);
+  if (user_may(o.uid, b.dir / "locked", W_OK))
+    GTEST_SKIP() << "the run's user may write anywhere";
+  RunResult r = run_with(b,
+                         {"--text", "kova.txt", "--json", "kova.json", "--html",
+                          b.dir / "locked/kova.html"},
+                         o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Can't open " + b.dir / "locked/kova.html"),
+            std::string::npos)
+      << r.err;
+  old.expect_kept(b.out, "unwritable directory");
+  EXPECT_EQ(leftovers(b.dir / "locked"), "");
+}
+
+TEST(OutputsEndToEnd, ACommitThatFailsAfterOthersSaysWhichWereReplaced) {
+  PlainBoard b;
+  const std::string listing = one_area(b);
+  OldOutputs old;
+  old.plant(b.out);
+  RunOptions o;
+  o.env["LD_PRELOAD"] = FILE_FAULT_SHIM_LIBRARY;
+  o.env["KOVA_TEST_RENAME_FAILS"] = "kova.json";
+  RunResult r = run_with(b, {"--text", "kova.txt", "--json", "kova.json"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("kova: " + b.listing_path() +
+                       " and kova.txt were replaced; kova.json was not\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(b.listing(), listing);
+  EXPECT_NE(read_file(b.out + "/kova.txt"), "old kova.txt");
+  EXPECT_EQ(read_file(b.out + "/kova.json"), "old kova.json");
+}
+
+}  // namespace
