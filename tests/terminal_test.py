@@ -909,6 +909,22 @@ def test_fatal_reports_leave_their_picture(c, root):
             p.kill()
 
 
+def test_unopened_configuration_draws_nothing(c, root):
+    """A run that ends before the box, on a configuration that cannot be
+    opened, leaves its DOS message alone on the terminal: nothing is
+    drawn after it, not even the blank screen the box would have gone on."""
+    b = Board(root)
+    os.unlink(b.cfg)
+    p = Pane(b, b.run_dir("out"))
+    try:
+        c.equal(1, p.wait_status(), "exit status")
+        line = "Can't open Config File :%s !!" % b.cfg
+        want = ["", ""] + wrapped([line]) + ["", MARKER]
+        c.screen(want, p.text(), "the message alone")
+    finally:
+        p.kill()
+
+
 def process_state(pid):
     """'T' while stopped, 'Z' or None once ended, else running or asleep."""
     try:
@@ -1239,6 +1255,7 @@ TESTS = [
     test_missing_file_list_pauses_with_message,
     test_signals_leave_terminal_sane,
     test_fatal_reports_leave_their_picture,
+    test_unopened_configuration_draws_nothing,
     test_pipe_and_file_size_signals_are_ignored,
     test_stop_and_fg_repaint_from_the_model,
     test_resize_repaints_clipped_then_whole,
