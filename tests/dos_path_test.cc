@@ -173,6 +173,35 @@ TEST_F(DosPathTest, DirectoryIsListedOnceAndAnsweredFromTheListing) {
   EXPECT_EQ(cache.listings.size(), 4u);
 }
 
+TEST_F(DosPathTest, ALookupKeepsOnlyTheListingsItAskedFor) {
+  // Many areas, each in a folder of its own stored in lower case: the
+  // board's folders stay listed, each area's goes with the next area.
+  for (int n = 1; n <= 3; ++n) {
+    fs::create_directories(root_ + "/c/bbs/Files/a" + std::to_string(n));
+    std::ofstream(root_ + "/c/bbs/Files/a" + std::to_string(n) + "/files.bbs")
+        << "x";
+  }
+  DosPathCache cache;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string a = "A" + std::to_string(n);
+    const std::string host = root_ + "/c/bbs/Files/a" + std::to_string(n);
+    EXPECT_EQ(find_dos_path(cache, "C:\\BBS\\FILES\\" + a + "\\FILES.BBS"),
+              host + "/files.bbs");
+    std::vector<std::string> listed;
+    for (const auto& [dir, names] : cache.listings) listed.push_back(dir);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{root_ + "/c", root_ + "/c/bbs",
+                                                root_ + "/c/bbs/Files", host}))
+        << a;
+  }
+  // The path as written, which the caller tried first, is not asked again:
+  // it is the lookup's answer only when nothing else matches.
+  EXPECT_EQ(dos_path_as_written("C:\\BBS\\FILES\\A1\\FILES.BBS"),
+            root_ + "/c/BBS/FILES/A1/FILES.BBS");
+  EXPECT_EQ(find_dos_path(cache, "C:\\bbs\\Files\\UTILS\\Files.BBS"),
+            root_ + "/c/bbs/Files/UTILS/Files.BBS");
+}
+
 // Names a DOS board leaves on a Linux disk in other spellings, each looked
 // up from the record's CP437 bytes in a fresh cache:
 //   M\xc3\x9cSIK (UTF-8 Ü)      m\xc3\xbcsik/LIST (UTF-8 ü, lower case)

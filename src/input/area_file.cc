@@ -60,6 +60,10 @@ Outcome load_area_table(DosPathCache& paths, const std::string& area_file_path,
     o.error = err;
     return o;
   }
+  // Room for every record at once: growing by doubling would hold two
+  // copies of a large board's table for a moment.
+  table.records.reserve(table.records.size() +
+                        (file.size + kAreaRecordSize - 1) / kAreaRecordSize);
   constexpr size_t kBlock = kRecordsPerRead * kAreaRecordSize;
   auto block = std::make_unique<unsigned char[]>(kBlock);
   for (;;) {

@@ -130,8 +130,8 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
   if (!pass.area_has_new) return {};
   if (area.skip_flag != 0) return {};
   FileHandle list;
-  if (Outcome opened = open_area_list(area, pass.current_area + 1, Pass::kWrite,
-                                      shared, progress, list);
+  if (Outcome opened =
+          open_area_list(area, pass, Pass::kWrite, shared, progress, list);
       opened.failed())
     return opened;
   if (!list.is_open()) return {};

@@ -45,16 +45,33 @@ bool entry_is_new_exact(const NewDateWindow& window, const char* line,
   return date_is_in(window, date.month, date.day, date.year);
 }
 
-Outcome open_area_list(const AreaRecord& area, long area_number, Pass pass,
+Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
                        FileListShared& shared, Progress& progress,
                        FileHandle& list) {
   ListProblem problem;
-  problem.host_path = map_dos_path(shared.paths, area.file_list_path);
-  problem.error = open_for_reading(problem.host_path, list);
+  if (which == Pass::kWrite && !pass.list_path.empty()) {
+    problem.host_path = pass.list_path;
+    problem.error = open_for_reading(problem.host_path, list);
+  } else {
+    // As written first: a board kept as its records spell it needs no
+    // lookup at all.
+    problem.host_path = dos_path_as_written(area.file_list_path);
+    problem.error = open_for_reading(problem.host_path, list);
+    if (file_error_kind(problem.error) == FileErrorKind::kNotFound) {
+      std::string found = find_dos_path(shared.paths, area.file_list_path);
+      if (found != problem.host_path) {
+        problem.host_path = std::move(found);
+        problem.error = open_for_reading(problem.host_path, list);
+      }
+    }
+    pass.list_path.clear();
+  }
   if (problem.error == 0) {
     // A list that is the listing itself would feed the run its own output.
-    if (!shared.listing.known || !(identity_of(list) == shared.listing))
+    if (!shared.listing.known || !(identity_of(list) == shared.listing)) {
+      if (which == Pass::kScan) pass.list_path = problem.host_path;
       return {};
+    }
     close_file(list);
     problem.is_the_listing = true;
   } else if (file_error_kind(problem.error) == FileErrorKind::kNoHandles) {
@@ -66,10 +83,10 @@ Outcome open_area_list(const AreaRecord& area, long area_number, Pass pass,
     limit.error = problem.error;
     return limit;
   }
-  problem.area_number = area_number;
+  problem.area_number = pass.current_area + 1;
   problem.area_directory = &area.area_directory;
   problem.dos_path = &area.file_list_path;
-  progress.list_missing(progress.sink, pass, problem);
+  progress.list_missing(progress.sink, which, problem);
   return {};
 }
 

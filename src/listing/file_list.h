@@ -123,10 +123,12 @@ inline bool is_new_entry_line(const NewDateWindow& window, const char* line,
   return is_entry_line(line, n) && entry_is_new(window, line, n);
 }
 
-// Opens `area`'s file list into `list`. When it cannot be opened,
-// `progress` hears of it for `pass` and `list` stays closed: the area is
-// passed over. Running out of descriptors is the host's limit, not the
-// list's, and fails the run.
-Outcome open_area_list(const AreaRecord& area, long area_number, Pass pass,
+// Opens `area`'s file list into `list`: for the scan pass from its DOS
+// path (noting the host path in pass.list_path), for the writing pass at
+// the path the scan opened. When it cannot be opened, `progress` hears of
+// it for `which` and `list` stays closed: the area is passed over. Running
+// out of descriptors is the host's limit, not the list's, and fails the
+// run.
+Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
                        FileListShared& shared, Progress& progress,
                        FileHandle& list);

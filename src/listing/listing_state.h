@@ -50,6 +50,9 @@ struct AreaPass {
   bool area_has_new = false;
   WideCount area_files = 0;
   WideCount area_bytes = 0;
+  // The host path the scan pass opened the list at; the writing pass opens
+  // it again without looking it up. Its room is kept from area to area.
+  std::string list_path;
 };
 
 struct GrandTotals {

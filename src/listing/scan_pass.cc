@@ -51,8 +51,8 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
                   AreaPass& pass, FileListShared& shared, Progress& progress) {
   if (area.skip_flag != 0) return {};
   FileHandle list;
-  if (Outcome opened = open_area_list(area, pass.current_area + 1, Pass::kScan,
-                                      shared, progress, list);
+  if (Outcome opened =
+          open_area_list(area, pass, Pass::kScan, shared, progress, list);
       opened.failed())
     return opened;
   if (!list.is_open()) return {};

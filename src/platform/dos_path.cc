@@ -1,7 +1,9 @@
 #include "platform/dos_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,26 +60,41 @@ bool name_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-struct DirCloser {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
+// Every name in `dir` but . and .., read with getdents64 straight from the
+// descriptor: opendir would ask fstat first. False when it cannot be read.
+bool read_names(const std::string& dir, std::vector<std::string>& names) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  alignas(8) char buf[32 * 1024];
+  long got;
+  while ((got = ::getdents64(fd, buf, sizeof buf)) > 0) {
+    for (long at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
+      std::string_view n = e->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+      at += e->d_reclen;
+    }
+  }
+  ::close(fd);
+  return got == 0;
+}
 
-// The sorted listing of `dir`, read on first use and kept. A directory that
-// cannot be read gives nullptr and is not kept: it has no matches, yet
-// names in it may still be reachable as written.
+// The sorted listing of `dir`, read on first use and kept while lookups
+// need it. A directory that cannot be read gives nullptr and is not kept:
+// it has no matches, yet names in it may still be reachable as written.
 const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   auto it = cache.listings.find(dir);
-  if (it != cache.listings.end()) return &it->second;
-  std::unique_ptr<DIR, DirCloser> d(::opendir(dir.c_str()));
-  if (!d) return nullptr;
-  DirListing listing;
-  while (const dirent* e = ::readdir(d.get())) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    listing.names.emplace_back(n);
+  if (it != cache.listings.end()) {
+    it->second.last_lookup = cache.lookups;
+    return &it->second;
   }
+  DirListing listing;
+  if (!read_names(dir, listing.names)) return nullptr;
+  listing.last_lookup = cache.lookups;
   // std::string orders by unsigned byte, which is the order wanted here.
   std::sort(listing.names.begin(), listing.names.end());
+  listing.names.shrink_to_fit();
+  listing.keys.reserve(listing.names.size());
   std::string utf8_key;
   for (size_t i = 0; i < listing.names.size(); ++i) {
     const std::string& name = listing.names[i];
@@ -93,10 +110,11 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   return &cache.listings.emplace(dir, std::move(listing)).first->second;
 }
 
-bool exists_as_written(const DosPathCache& cache, const std::string& dir,
+bool exists_as_written(DosPathCache& cache, const std::string& dir,
                        std::string_view name) {
   auto it = cache.listings.find(dir);
   if (it == cache.listings.end()) return name_exists(join(dir, name));
+  it->second.last_lookup = cache.lookups;
   const std::vector<std::string>& names = it->second.names;
   return std::binary_search(names.begin(), names.end(), name);
 }
@@ -179,33 +197,69 @@ std::string first_matches(Lookup& l, std::string host) {
   return host;
 }
 
-}  // namespace
+// The drive's root (empty: the current directory) and the components.
+struct SplitPath {
+  std::string base;
+  std::vector<std::string_view> parts;
+};
 
-std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
-  std::string base;  // empty: the current directory
+SplitPath split_dos_path(std::string_view dos_path) {
+  SplitPath split;
   size_t pos = 0;
   char drive = drive_of(dos_path);
   if (drive != 0) {
-    base = drive_root(drive);
+    split.base = drive_root(drive);
     if (!is_separator(dos_path[0])) pos = 2;
   }
-
-  std::vector<std::string_view> parts;
   while (pos < dos_path.size()) {
     size_t end = pos;
     while (end < dos_path.size() && !is_separator(dos_path[end])) ++end;
-    if (end > pos) parts.push_back(dos_path.substr(pos, end - pos));
+    if (end > pos) split.parts.push_back(dos_path.substr(pos, end - pos));
     pos = end + 1;
   }
+  return split;
+}
 
-  std::string written = base;
-  for (std::string_view p : parts) written = join(written, p);
-  if (parts.empty() || name_exists(written)) return written;
+std::string joined(const SplitPath& split) {
+  std::string written = split.base;
+  for (std::string_view p : split.parts) written = join(written, p);
+  return written;
+}
 
-  Lookup lookup{cache, parts};
+// The lookup proper, for a path not found as written.
+std::string find_split_path(DosPathCache& cache, const SplitPath& split) {
+  ++cache.lookups;
+  Lookup lookup{cache, split.parts};
   std::string found;
-  if (resolve(lookup, base, 0, found)) return found;
-  return first_matches(lookup, base);
+  if (!resolve(lookup, split.base, 0, found))
+    found = first_matches(lookup, split.base);
+  // What this lookup did not ask for, the next will not either.
+  for (auto it = cache.listings.begin(); it != cache.listings.end();) {
+    if (it->second.last_lookup != cache.lookups)
+      it = cache.listings.erase(it);
+    else
+      ++it;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
+  SplitPath split = split_dos_path(dos_path);
+  std::string written = joined(split);
+  if (split.parts.empty() || name_exists(written)) return written;
+  return find_split_path(cache, split);
+}
+
+std::string dos_path_as_written(std::string_view dos_path) {
+  return joined(split_dos_path(dos_path));
+}
+
+std::string find_dos_path(DosPathCache& cache, std::string_view dos_path) {
+  SplitPath split = split_dos_path(dos_path);
+  if (split.parts.empty()) return joined(split);
+  return find_split_path(cache, split);
 }
 
 std::string drive_hint(std::string_view dos_path) {

@@ -15,12 +15,18 @@ struct DirListing {
   // name held as raw CP437 and one held as UTF-8 each have a key, so a
   // lookup is one binary search and its matches come in byte order.
   std::vector<std::pair<std::string, uint32_t>> keys;
+  uint64_t last_lookup = 0;  // the last lookup that asked for it
 };
 
 // Directory listings read for the lookups, by host directory; a directory
-// is read at most once while its listing is kept.
+// is read at most once while its listing is kept. A lookup that asks for
+// listings drops the ones it did not ask for: the areas of a board come in
+// the order of its folders, so the next area needs the folders of this one
+// (the board's, say) and not those of the last (its own folder). Memory
+// stays that of one path's folders however many areas there are.
 struct DosPathCache {
   std::unordered_map<std::string, DirListing> listings;
+  uint64_t lookups = 0;
 };
 
 // `\` and `/` separate components; "X:" names the host directory in
@@ -32,6 +38,12 @@ struct DosPathCache {
 // order, until the whole path exists; when none does, the path of the first
 // match at each step is returned (and past a step with none, as written).
 std::string map_dos_path(DosPathCache& cache, std::string_view dos_path);
+// The host path with every component as written, as map_dos_path gives it
+// when that path exists; asks nothing of the host.
+std::string dos_path_as_written(std::string_view dos_path);
+// map_dos_path for a path whose host path as written was just found
+// missing (its open failed), without asking again.
+std::string find_dos_path(DosPathCache& cache, std::string_view dos_path);
 
 // "KOVA_DRIVE_X is not set, so X: is /" when the drive that `dos_path`
 // starts on has no value; empty for a set drive or a relative path.

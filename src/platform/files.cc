@@ -19,6 +19,7 @@ FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
     fd = o.fd;
     identity = o.identity;
     regular = o.regular;
+    size = o.size;
     o.fd = -1;
   }
   return *this;
@@ -86,6 +87,7 @@ int open_for_reading(const std::string& path, FileHandle& out) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     f.identity = FileIdentity{st.st_dev, st.st_ino, true};
     f.regular = S_ISREG(st.st_mode);
+    if (f.regular) f.size = static_cast<unsigned long long>(st.st_size);
     if (S_ISFIFO(st.st_mode)) wait_readable(f.fd);
   }
   if (!f.regular) {

@@ -23,10 +23,11 @@ struct FileHandle {
   // (a FIFO, a terminal) wait where a resize can still be seen.
   FileIdentity identity;
   bool regular = false;
+  unsigned long long size = 0;  // of a regular file, when opened
   FileHandle() = default;
   explicit FileHandle(int f) : fd(f) {}
   FileHandle(FileHandle&& o) noexcept
-      : fd(o.fd), identity(o.identity), regular(o.regular) {
+      : fd(o.fd), identity(o.identity), regular(o.regular), size(o.size) {
     o.fd = -1;
   }
   FileHandle& operator=(FileHandle&& o) noexcept;
