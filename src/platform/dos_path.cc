@@ -60,9 +60,17 @@ bool name_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Every name in `dir` but . and .., read with getdents64 straight from the
-// descriptor: opendir would ask fstat first. False when it cannot be read.
-bool read_names(const std::string& dir, std::vector<std::string>& names) {
+DirListing::Piece append_piece(std::string& text, std::string_view piece) {
+  DirListing::Piece p{static_cast<uint32_t>(text.size()),
+                      static_cast<uint32_t>(piece.size())};
+  text += piece;
+  return p;
+}
+
+// Every name in `dir` but . and .., each ended by a NUL (which no name
+// holds), read with getdents64 straight from the descriptor: opendir would
+// ask fstat first. False when it cannot be read.
+bool read_names(const std::string& dir, std::string& names) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   alignas(8) char buf[32 * 1024];
@@ -71,7 +79,7 @@ bool read_names(const std::string& dir, std::vector<std::string>& names) {
     for (long at = 0; at < got;) {
       const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
       std::string_view n = e->d_name;
-      if (n != "." && n != "..") names.emplace_back(n);
+      if (n != "." && n != "..") names.append(n.data(), n.size() + 1);
       at += e->d_reclen;
     }
   }
@@ -89,25 +97,52 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
     return &it->second;
   }
   DirListing listing;
-  if (!read_names(dir, listing.names)) return nullptr;
+  if (!read_names(dir, listing.text)) return nullptr;
   listing.last_lookup = cache.lookups;
-  // std::string orders by unsigned byte, which is the order wanted here.
-  std::sort(listing.names.begin(), listing.names.end());
-  listing.names.shrink_to_fit();
+  // Sized once the names are in: a large folder's listing is not grown
+  // piece by piece. The keys come to about as much text again.
+  std::string& text = listing.text;
+  listing.names.reserve(
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\0')));
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\0', at);
+    listing.names.push_back(
+        {static_cast<uint32_t>(at), static_cast<uint32_t>(end - at)});
+    at = end + 1;
+  }
+  text.reserve(2 * text.size());
+  // string_view orders by unsigned byte, which is the order wanted here.
+  std::sort(listing.names.begin(), listing.names.end(),
+            [&](DirListing::Piece a, DirListing::Piece b) {
+              return listing.of(a) < listing.of(b);
+            });
   listing.keys.reserve(listing.names.size());
   std::string utf8_key;
   for (size_t i = 0; i < listing.names.size(); ++i) {
-    const std::string& name = listing.names[i];
+    const std::string name(listing.of(listing.names[i]));
+    const auto index = static_cast<uint32_t>(i);
     std::string key = dos_name_key(name);
     // An ASCII name reads the same either way: one key.
     bool ascii = std::all_of(name.begin(), name.end(),
                              [](char c) { return (c & 0x80) == 0; });
     if (!ascii && utf8_name_key(name, utf8_key) && utf8_key != key)
-      listing.keys.emplace_back(utf8_key, static_cast<uint32_t>(i));
-    listing.keys.emplace_back(std::move(key), static_cast<uint32_t>(i));
+      listing.keys.push_back({append_piece(listing.text, utf8_key), index});
+    listing.keys.push_back({append_piece(listing.text, key), index});
   }
-  std::sort(listing.keys.begin(), listing.keys.end());
+  std::sort(listing.keys.begin(), listing.keys.end(),
+            [&](const DirListing::Key& a, const DirListing::Key& b) {
+              int order = listing.of(a.key).compare(listing.of(b.key));
+              return order != 0 ? order < 0 : a.name < b.name;
+            });
   return &cache.listings.emplace(dir, std::move(listing)).first->second;
+}
+
+bool has_name(const DirListing& listing, std::string_view name) {
+  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), name,
+                             [&](DirListing::Piece p, std::string_view n) {
+                               return listing.of(p) < n;
+                             });
+  return it != listing.names.end() && listing.of(*it) == name;
 }
 
 bool exists_as_written(DosPathCache& cache, const std::string& dir,
@@ -115,20 +150,22 @@ bool exists_as_written(DosPathCache& cache, const std::string& dir,
   auto it = cache.listings.find(dir);
   if (it == cache.listings.end()) return name_exists(join(dir, name));
   it->second.last_lookup = cache.lookups;
-  const std::vector<std::string>& names = it->second.names;
-  return std::binary_search(names.begin(), names.end(), name);
+  return has_name(it->second, name);
 }
 
 // The names in `listing` that match `component`, in byte order.
-std::vector<const std::string*> matches_of(const DirListing& listing,
-                                           std::string_view component) {
+std::vector<std::string_view> matches_of(const DirListing& listing,
+                                         std::string_view component) {
   std::string key = dos_name_key(component);
-  auto first = std::lower_bound(
-      listing.keys.begin(), listing.keys.end(), key,
-      [](const auto& entry, const std::string& k) { return entry.first < k; });
-  std::vector<const std::string*> found;
-  for (auto it = first; it != listing.keys.end() && it->first == key; ++it)
-    found.push_back(&listing.names[it->second]);
+  auto first =
+      std::lower_bound(listing.keys.begin(), listing.keys.end(), key,
+                       [&](const DirListing::Key& entry, const std::string& k) {
+                         return listing.of(entry.key) < k;
+                       });
+  std::vector<std::string_view> found;
+  for (auto it = first; it != listing.keys.end() && listing.of(it->key) == key;
+       ++it)
+    found.push_back(listing.of(listing.names[it->name]));
   return found;
 }
 
@@ -163,9 +200,9 @@ bool resolve(Lookup& l, const std::string& host, size_t i, std::string& out) {
   // stored as its records spell it never lists a directory.
   const DirListing* listing = listing_of(l.cache, dir);
   if (listing == nullptr) return false;
-  for (const std::string* name : matches_of(*listing, part)) {
-    if (as_written && *name == part) continue;
-    if (resolve(l, join(host, *name), i + 1, out)) return true;
+  for (std::string_view name : matches_of(*listing, part)) {
+    if (as_written && name == part) continue;
+    if (resolve(l, join(host, name), i + 1, out)) return true;
   }
   return false;
 }
@@ -185,13 +222,13 @@ std::string first_matches(Lookup& l, std::string host) {
       continue;
     }
     const DirListing* listing = listing_of(l.cache, dir);
-    std::vector<const std::string*> found;
+    std::vector<std::string_view> found;
     if (listing != nullptr) found = matches_of(*listing, part);
     if (found.empty()) {
       matching = false;
       host = join(host, part);
     } else {
-      host = join(host, *found.front());
+      host = join(host, found.front());
     }
   }
   return host;

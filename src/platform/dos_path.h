@@ -5,17 +5,29 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
-// One directory's names as read once.
+// One directory's names as read once, held compactly in one string: a
+// board's folder of 20,000 areas takes well under a megabyte.
 struct DirListing {
-  std::vector<std::string> names;  // in byte order
+  struct Piece {
+    uint32_t at = 0;  // in `text`
+    uint32_t length = 0;
+  };
+  struct Key {
+    Piece key;
+    uint32_t name = 0;  // index into `names`
+  };
+  std::string text;          // the names and the keys, back to back
+  std::vector<Piece> names;  // in byte order
   // Each name's match key (dos_name.h) with the name's index, sorted: a
   // name held as raw CP437 and one held as UTF-8 each have a key, so a
   // lookup is one binary search and its matches come in byte order.
-  std::vector<std::pair<std::string, uint32_t>> keys;
+  std::vector<Key> keys;
   uint64_t last_lookup = 0;  // the last lookup that asked for it
+  std::string_view of(Piece p) const {
+    return std::string_view(text.data() + p.at, p.length);
+  }
 };
 
 // Directory listings read for the lookups, by host directory; a directory
