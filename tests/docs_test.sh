@@ -46,7 +46,8 @@ install=$(readme_command "cmake --install build-sample")
 echo "docs_test: DESTDIR=\$root $install"
 DESTDIR=$work/root eval "$install" >/dev/null
 root=$work/root/usr/local
-for f in bin/kova share/man/man1/kova.1 share/doc/kova/examples/KOVA.CFG \
+for f in bin/kova share/man/man1/kova.1 share/doc/kova/kova-listing.schema.json \
+  share/doc/kova/examples/KOVA.CFG \
   share/doc/kova/examples/kova.crontab share/doc/kova/examples/kova.service \
   share/doc/kova/examples/kova.timer; do
   check "the install puts $f under /usr/local" test -s "$root/$f"
