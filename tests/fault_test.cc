@@ -132,7 +132,7 @@ TEST(Faults, ListingThatCannotBeWrittenIsNeverASuccess) {
        Old::kReadOnlyFile, 0, ""},
       {"read-only old listing in a read-only directory", 0555,
        Old::kReadOnlyFile, 1, "cannot create"},
-      // Written in place: the one way a listing gets there.
+      // The finished listing copied in: the one way a listing gets there.
       {"writable old listing in a read-only directory", 0555,
        Old::kWritableFile, 0, ""},
       // Replaced, not followed.
