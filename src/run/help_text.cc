@@ -104,13 +104,16 @@ std::string help_footer() {
          "  kova /srv/bbs/KOVA.CFG\n"
          "  KOVA_DRIVE_C=/srv/dosemu/drive_c kova "
          "/srv/dosemu/drive_c/BBS/KOVA.CFG\n"
+         "  kova --days 1 --html /var/www/bbs/new.html /srv/bbs/KOVA.CFG\n"
          "\n"
          "Exit status:\n"
          "  0  the listing was written (a missing file list is reported, not "
          "fatal)\n"
          "  1  a bad command line; the configuration file or the file-area "
          "file\n"
-         "     cannot be opened; kova.lst cannot be created or written\n"
+         "     cannot be opened; kova.lst or another output cannot be "
+         "created or\n"
+         "     written\n"
          "\n"
          "The manual tells the rest: man kova\n";
 }
