@@ -11,8 +11,25 @@ struct ScanResult {
   bool has_entry = false;
 };
 
-ScanResult scan_list(const NewDateWindow& window, FileListReader& reader,
-                     Progress& progress) {
+// The first of `reads` that is a new entry line, or reads.count; `has_entry`
+// set when an entry line (new or not) went by before it.
+size_t first_new_entry(const NewDateWindow window, const FileListReads& reads,
+                       bool& has_entry) {
+  bool entry = has_entry;
+  size_t at = 0;
+  for (; at < reads.count; ++at) {
+    const FileListLine line = reads.read[at];
+    if (!entry) entry = is_entry_line(line.text, line.length);
+    if (is_new_entry_line(window, line.text, line.length)) break;
+  }
+  has_entry = entry;
+  return at;
+}
+
+// Kept out of line: its loop gets the registers it needs.
+[[gnu::noinline]] ScanResult scan_list(const NewDateWindow& window,
+                                       FileListReader& reader,
+                                       Progress& progress) {
   // The count is shown once a block, before the read that may wait, and at
   // the end: a frame goes out only between blocks, so no picture is the
   // poorer for it.
@@ -26,18 +43,14 @@ ScanResult scan_list(const NewDateWindow& window, FileListReader& reader,
       progress.may_wait(progress.sink, reader.text.came_short);
     }
     if (!next_file_list_reads(reader, reads)) break;
-    for (const FileListLine& line : reads) {
-      if (scan.has_new) break;
-      // A new entry is an entry too.
-      if (!scan.has_entry)
-        scan.has_entry = is_entry_line(line.text, line.length);
-      if (!is_new_entry_line(window, line.text, line.length)) continue;
-      scan.has_new = true;
+    if (!scan.has_new) {
+      const size_t at = first_new_entry(window, reads, scan.has_entry);
+      scan.has_new = at < reads.count;
       // Once the area is known to have news, only the count still matters,
       // and only to a screen that shows it.
-      if (!counted) {
-        scan.lines += &line - reads.begin() + 1;
-        return scan;
+      if (scan.has_new && !counted) {
+        scan.lines += static_cast<int64_t>(at + 1);
+        break;
       }
     }
     scan.lines += static_cast<int64_t>(reads.count);

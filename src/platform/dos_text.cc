@@ -34,6 +34,12 @@ void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
   r.came_short = false;
 }
 
+bool dos_text_fill(DosTextReader& r) {
+  if (r.pos < r.end) return true;
+  bool failed = false;
+  return !r.ended && fetch_block(r, failed);
+}
+
 size_t dos_text_read(DosTextReader& r, char* out, size_t limit) {
   size_t n = 0;
   while (n < limit) {

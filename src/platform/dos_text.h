@@ -37,6 +37,10 @@ inline bool dos_text_needs_block(const DosTextReader& r) {
   return r.pos == r.end && !r.ended;
 }
 
+// Fetches the next block when the last one is used up, as the next read
+// would: false when the file has ended (or the fetch failed, which ends it).
+bool dos_text_fill(DosTextReader& r);
+
 // One read, where it stands. No default values: a pass's array of them is
 // filled before it is read, and clearing it would cost more than the reads.
 struct DosTextSpan {

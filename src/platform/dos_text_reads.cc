@@ -44,6 +44,8 @@ size_t dos_text_reads_with(DosTextSplitter split, DosTextReader& r,
                            char* scratch, size_t limit, DosTextSpan* out,
                            size_t room) {
   if (limit == 0 || room == 0) return 0;
+  // A new block is split from its first read on.
+  if (!dos_text_fill(r)) return 0;
   if (size_t count = split(r, limit, out, room)) return count;
   // A lone CR, a Ctrl-Z, a block's end: the definition reads on from here.
   size_t n = dos_text_read(r, scratch, limit);
