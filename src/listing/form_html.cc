@@ -14,14 +14,16 @@ namespace {
 constexpr char kStyle[] =
     "body{font-family:system-ui,sans-serif;line-height:1.4;margin:0 auto;"
     "max-width:72em;padding:0 .6em}\n"
-    "table{border-collapse:collapse;width:100%}\n"
+    "table{border-collapse:collapse;width:100%;table-layout:fixed}\n"
     "th,td{text-align:left;vertical-align:top;padding:.25em .5em;"
-    "border-bottom:1px solid #ccc}\n"
-    "td.size{text-align:right}\n"
-    "td.file,td.size,td.date{white-space:nowrap}\n"
+    "border-bottom:1px solid #ccc;overflow-wrap:anywhere}\n"
+    "th:nth-child(1){width:9em}th:nth-child(2){width:6em}"
+    "th:nth-child(3){width:5.5em}\n"
+    "td.size,th:nth-child(2){text-align:right}\n"
     ".totals{font-weight:bold}\n"
     "@media (max-width:40em){thead{display:none}tr,td{display:block}"
-    "td{border:0;padding:.1em .5em}td.size{text-align:left}"
+    "td{border:0;padding:.1em .5em}td.file{font-weight:bold}"
+    "td.size,td.date{display:inline-block;padding-right:1em}"
     "tr{border-bottom:1px solid #ccc;padding:.3em 0}}\n";
 
 struct HtmlForm {
