@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,6 +159,31 @@ TEST(OutputsEndToEnd, AFailedOutputLeavesEveryOutputAsItWas) {
       << r.err;
   old.expect_kept(b.out, "unwritable directory");
   EXPECT_EQ(leftovers(b.dir / "locked"), "");
+}
+
+TEST(OutputsEndToEnd, AFailureWhilePreparingLeavesEveryOutputAsItWas) {
+  PlainBoard b;
+  one_area(b);
+  const std::vector<std::string> args = {"--text",    "kova.txt", "--json",
+                                         "kova.json", "--html",   "kova.html"};
+  // A size limit that every output but the page fits: kova.lst and the
+  // text are prepared by the time the page fails.
+  ASSERT_EQ(run_with(b, args).status, 0);
+  long fits = 0;
+  for (const char* n : {"kova.lst", "kova.txt", "kova.json"})
+    fits = std::max(fits, static_cast<long>(read_file(b.out + "/" + n).size()));
+  ASSERT_GT(read_file(b.out + "/kova.html").size(), static_cast<size_t>(fits));
+  ::unlink((b.out + "/kova.html").c_str());
+  OldOutputs old;
+  old.plant(b.out);
+  RunOptions o;
+  o.file_size_limit = fits;
+  RunResult r = run_with(b, args, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Can't write kova.html (File too large)"),
+            std::string::npos)
+      << r.err;
+  old.expect_kept(b.out, "size limit");
 }
 
 TEST(OutputsEndToEnd, ACommitThatFailsAfterOthersSaysWhichWereReplaced) {
