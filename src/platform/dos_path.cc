@@ -60,11 +60,38 @@ bool name_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-DirListing::Piece append_piece(std::string& text, std::string_view piece) {
-  DirListing::Piece p{static_cast<uint32_t>(text.size()),
-                      static_cast<uint32_t>(piece.size())};
-  text += piece;
-  return p;
+char fold_ascii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+// A key's bytes: stored, or a name's to be folded as they are compared.
+struct KeyView {
+  std::string_view bytes;
+  bool folded = false;
+};
+
+KeyView key_of(const DirListing& listing, const DirListing::Key& entry) {
+  if (entry.at != DirListing::kFoldedName)
+    return {std::string_view(listing.key_text.data() + entry.at), false};
+  return {listing.name(entry.name), true};
+}
+
+// As std::string_view::compare orders keys: by unsigned byte.
+int compare_keys(KeyView a, KeyView b) {
+  const size_t n = std::min(a.bytes.size(), b.bytes.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(a.folded ? fold_ascii(a.bytes[i])
+                                                 : a.bytes[i]);
+    auto y = static_cast<unsigned char>(b.folded ? fold_ascii(b.bytes[i])
+                                                 : b.bytes[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.bytes.size() < b.bytes.size()   ? -1
+         : a.bytes.size() > b.bytes.size() ? 1
+                                           : 0;
+}
+
+int compare_key(const DirListing& listing, const DirListing::Key& entry,
+                std::string_view key) {
+  return compare_keys(key_of(listing, entry), KeyView{key, false});
 }
 
 // Every name in `dir` but . and .., each ended by a NUL (which no name
@@ -97,11 +124,12 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
     return &it->second;
   }
   DirListing listing;
-  if (!read_names(dir, listing.text)) return nullptr;
+  std::string& text = listing.name_text;
+  if (!read_names(dir, text)) return nullptr;
   listing.last_lookup = cache.lookups;
   // Sized once the names are in: a large folder's listing is not grown
-  // piece by piece. The keys come to about as much text again.
-  std::string& text = listing.text;
+  // piece by piece.
+  text.shrink_to_fit();
   listing.names.reserve(
       static_cast<size_t>(std::count(text.begin(), text.end(), '\0')));
   for (size_t at = 0; at < text.size();) {
@@ -110,39 +138,51 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
         {static_cast<uint32_t>(at), static_cast<uint32_t>(end - at)});
     at = end + 1;
   }
-  text.reserve(2 * text.size());
   // string_view orders by unsigned byte, which is the order wanted here.
   std::sort(listing.names.begin(), listing.names.end(),
             [&](DirListing::Piece a, DirListing::Piece b) {
-              return listing.of(a) < listing.of(b);
+              return std::string_view(text.data() + a.at, a.length) <
+                     std::string_view(text.data() + b.at, b.length);
             });
   listing.keys.reserve(listing.names.size());
   std::string utf8_key;
   for (size_t i = 0; i < listing.names.size(); ++i) {
-    const std::string name(listing.of(listing.names[i]));
+    const std::string_view name = listing.name(i);
     const auto index = static_cast<uint32_t>(i);
     std::string key = dos_name_key(name);
-    // An ASCII name reads the same either way: one key.
+    // An ASCII name reads the same either way: one key, its folded self.
     bool ascii = std::all_of(name.begin(), name.end(),
                              [](char c) { return (c & 0x80) == 0; });
-    if (!ascii && utf8_name_key(name, utf8_key) && utf8_key != key)
-      listing.keys.push_back({append_piece(listing.text, utf8_key), index});
-    listing.keys.push_back({append_piece(listing.text, key), index});
+    if (!ascii && utf8_name_key(name, utf8_key) && utf8_key != key) {
+      listing.keys.push_back(
+          {index, static_cast<uint32_t>(listing.key_text.size())});
+      listing.key_text.append(utf8_key.c_str(), utf8_key.size() + 1);
+    }
+    DirListing::Key entry{index, DirListing::kFoldedName};
+    if (!ascii || compare_key(listing, entry, key) != 0) {
+      entry.at = static_cast<uint32_t>(listing.key_text.size());
+      listing.key_text.append(key.c_str(), key.size() + 1);
+    }
+    listing.keys.push_back(entry);
   }
+  listing.key_text.shrink_to_fit();
   std::sort(listing.keys.begin(), listing.keys.end(),
             [&](const DirListing::Key& a, const DirListing::Key& b) {
-              int order = listing.of(a.key).compare(listing.of(b.key));
+              int order = compare_keys(key_of(listing, a), key_of(listing, b));
               return order != 0 ? order < 0 : a.name < b.name;
             });
   return &cache.listings.emplace(dir, std::move(listing)).first->second;
 }
 
 bool has_name(const DirListing& listing, std::string_view name) {
-  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), name,
-                             [&](DirListing::Piece p, std::string_view n) {
-                               return listing.of(p) < n;
-                             });
-  return it != listing.names.end() && listing.of(*it) == name;
+  auto it = std::lower_bound(
+      listing.names.begin(), listing.names.end(), name,
+      [&](DirListing::Piece p, std::string_view n) {
+        return std::string_view(listing.name_text.data() + p.at, p.length) < n;
+      });
+  return it != listing.names.end() &&
+         std::string_view(listing.name_text.data() + it->at, it->length) ==
+             name;
 }
 
 bool exists_as_written(DosPathCache& cache, const std::string& dir,
@@ -160,12 +200,12 @@ std::vector<std::string_view> matches_of(const DirListing& listing,
   auto first =
       std::lower_bound(listing.keys.begin(), listing.keys.end(), key,
                        [&](const DirListing::Key& entry, const std::string& k) {
-                         return listing.of(entry.key) < k;
+                         return compare_key(listing, entry, k) < 0;
                        });
   std::vector<std::string_view> found;
-  for (auto it = first; it != listing.keys.end() && listing.of(it->key) == key;
-       ++it)
-    found.push_back(listing.of(listing.names[it->name]));
+  for (auto it = first;
+       it != listing.keys.end() && compare_key(listing, *it, key) == 0; ++it)
+    found.push_back(listing.name(it->name));
   return found;
 }
 

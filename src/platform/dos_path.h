@@ -7,26 +7,30 @@
 #include <unordered_map>
 #include <vector>
 
-// One directory's names as read once, held compactly in one string: a
-// board's folder of 20,000 areas takes well under a megabyte.
+// One directory's names as read once, held compactly: a board's folder of
+// 20,000 areas takes well under a megabyte.
 struct DirListing {
   struct Piece {
-    uint32_t at = 0;  // in `text`
+    uint32_t at = 0;  // in `name_text`
     uint32_t length = 0;
   };
+  // The key of a plain ASCII name is the name with a-z folded: it is not
+  // stored but folded where it is compared.
+  static constexpr uint32_t kFoldedName = UINT32_MAX;
   struct Key {
-    Piece key;
-    uint32_t name = 0;  // index into `names`
+    uint32_t name = 0;          // index into `names`
+    uint32_t at = kFoldedName;  // in `key_text`, ended by a NUL
   };
-  std::string text;          // the names and the keys, back to back
+  std::string name_text;     // every name, each ended by a NUL
+  std::string key_text;      // the keys that are not folded names
   std::vector<Piece> names;  // in byte order
   // Each name's match key (dos_name.h) with the name's index, sorted: a
   // name held as raw CP437 and one held as UTF-8 each have a key, so a
   // lookup is one binary search and its matches come in byte order.
   std::vector<Key> keys;
   uint64_t last_lookup = 0;  // the last lookup that asked for it
-  std::string_view of(Piece p) const {
-    return std::string_view(text.data() + p.at, p.length);
+  std::string_view name(size_t i) const {
+    return std::string_view(name_text.data() + names[i].at, names[i].length);
   }
 };
 
