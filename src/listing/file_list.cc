@@ -53,13 +53,15 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
     problem.host_path = pass.list_path;
     problem.error = open_for_reading(problem.host_path, list);
   } else {
-    // As written first: a board kept as its records spell it needs no
-    // lookup at all.
+    // As written first, unless the folders listed for the last area show
+    // it is not there (a board copied in other case): a board kept as its
+    // records spell it needs no lookup at all.
     problem.host_path = dos_path_as_written(area.file_list_path);
-    problem.error = open_for_reading(problem.host_path, list);
-    if (file_error_kind(problem.error) == FileErrorKind::kNotFound) {
+    bool tried = !dos_path_not_as_written(shared.paths, area.file_list_path);
+    if (tried) problem.error = open_for_reading(problem.host_path, list);
+    if (!tried || file_error_kind(problem.error) == FileErrorKind::kNotFound) {
       std::string found = find_dos_path(shared.paths, area.file_list_path);
-      if (found != problem.host_path) {
+      if (!tried || found != problem.host_path) {
         problem.host_path = std::move(found);
         problem.error = open_for_reading(problem.host_path, list);
       }

@@ -221,7 +221,11 @@ bool passes_through(std::string_view part) {
 // True when parts[i..] resolve under `host` to a path that exists; `out` is
 // then that path. Each host directory on the way is visited once, so the
 // work is bounded by the matching directories of the tree.
-bool resolve(Lookup& l, const std::string& host, size_t i, std::string& out) {
+// `matched`: `host` was reached by a match ignoring case. The last name in
+// such a folder is then looked for in its listing at once: its names are
+// likely spelt otherwise too, and the listing would be read next anyway.
+bool resolve(Lookup& l, const std::string& host, size_t i, std::string& out,
+             bool matched = false) {
   // Every name taken so far was seen to exist, as written or listed.
   if (i == l.parts.size()) {
     out = host;
@@ -234,15 +238,21 @@ bool resolve(Lookup& l, const std::string& host, size_t i, std::string& out) {
     return resolve(l, next, i + 1, out);
   }
   std::string dir = as_directory(host);
-  bool as_written = exists_as_written(l.cache, dir, part);
+  const DirListing* listing = nullptr;
+  bool as_written;
+  if (matched && i + 1 == l.parts.size() &&
+      (listing = listing_of(l.cache, dir)) != nullptr)
+    as_written = has_name(*listing, part);
+  else
+    as_written = exists_as_written(l.cache, dir, part);
   if (as_written && resolve(l, join(host, part), i + 1, out)) return true;
   // Other spellings only when the one as written leads nowhere: a board
   // stored as its records spell it never lists a directory.
-  const DirListing* listing = listing_of(l.cache, dir);
+  if (listing == nullptr) listing = listing_of(l.cache, dir);
   if (listing == nullptr) return false;
   for (std::string_view name : matches_of(*listing, part)) {
     if (as_written && name == part) continue;
-    if (resolve(l, join(host, name), i + 1, out)) return true;
+    if (resolve(l, join(host, name), i + 1, out, true)) return true;
   }
   return false;
 }
@@ -327,6 +337,19 @@ std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
   std::string written = joined(split);
   if (split.parts.empty() || name_exists(written)) return written;
   return find_split_path(cache, split);
+}
+
+bool dos_path_not_as_written(DosPathCache& cache, std::string_view dos_path) {
+  SplitPath split = split_dos_path(dos_path);
+  std::string host = split.base;
+  for (std::string_view part : split.parts) {
+    if (passes_through(part)) return false;
+    auto it = cache.listings.find(as_directory(host));
+    if (it == cache.listings.end()) return false;  // not known
+    if (!has_name(it->second, part)) return true;
+    host = join(host, part);
+  }
+  return false;
 }
 
 std::string dos_path_as_written(std::string_view dos_path) {

@@ -57,6 +57,10 @@ std::string map_dos_path(DosPathCache& cache, std::string_view dos_path);
 // The host path with every component as written, as map_dos_path gives it
 // when that path exists; asks nothing of the host.
 std::string dos_path_as_written(std::string_view dos_path);
+// True when the listings kept show that the path as written does not
+// exist: some folder on its way, listed, lacks the name as written. Asks
+// nothing of the host.
+bool dos_path_not_as_written(DosPathCache& cache, std::string_view dos_path);
 // map_dos_path for a path whose host path as written was just found
 // missing (its open failed), without asking again.
 std::string find_dos_path(DosPathCache& cache, std::string_view dos_path);
