@@ -1,6 +1,8 @@
 // The writing pass over one area whose file list is the input, on March 7,
 // 1994 with a 10-day window. Besides the shape of the section, its copied
-// lines and totals are checked against the line rules read directly.
+// lines and totals are checked against the line rules read directly; the
+// other forms, fed through the seam in the same pass, must hold kova.lst's
+// lines (text) and be well-formed (JSON).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +15,11 @@
 #include "input/calendar.h"
 #include "listing/area_section.h"
 #include "listing/file_list.h"
+#include "listing/form_writer.h"
+#include "listing/forms.h"
+#include "listing/listing_forms.h"
 #include "listing/listing_state.h"
+#include "rapidjson/document.h"
 
 namespace {
 
@@ -135,7 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pass.area_has_new = true;
   GrandTotals grand;
   Progress progress;
+  const std::string text_path = scratch_dir + "/kova.txt";
+  const std::string json_path = scratch_dir + "/kova.json";
   {
+    FileHandle text, json, html;
+    require(open_truncating(text_path, text) == 0 &&
+                open_truncating(json_path, json) == 0 &&
+                open_truncating("/dev/null", html) == 0,
+            "cannot write the forms");
+    ListingForms forms;
+    forms_add(forms, make_text_form(text.fd));
+    forms_add(forms, make_json_form(json.fd));
+    forms_add(forms, make_html_form(html.fd));
+    inputs.forms = &forms;
+    forms_header(forms, inputs);
     ListingWriter writer;
     require(open_truncating(inputs.listing_path, writer.file) == 0,
             "cannot write the listing");
@@ -143,8 +162,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  .failed(),
             "the writing pass failed");
     require(listing_flush(writer) == 0, "the listing was not written");
+    forms_grand_totals(forms, grand.file_count, grand.byte_count);
+    for (int i = 0; i < forms.count; ++i)
+      require(forms.forms[i].finish(forms.forms[i].state) == 0,
+              "a form was not written");
+    inputs.forms = nullptr;
   }
   const std::string listing = slurp(inputs.listing_path);
+
+  // The text form is the section's lines as UTF-8, CR LF as LF.
+  std::string utf8;
+  for (size_t at = 0, end; at < listing.size(); at = end + 2) {
+    end = listing.find("\r\n", at);
+    if (end == std::string::npos) end = listing.size();
+    append_form_utf8(utf8, std::string_view(listing).substr(at, end - at));
+    if (end < listing.size()) utf8 += '\n';
+  }
+  require(slurp(text_path).find(utf8) != std::string::npos,
+          "the text form lacks the section");
+  rapidjson::Document doc;
+  const std::string json = slurp(json_path);
+  doc.Parse(json.data(), json.size());
+  require(!doc.HasParseError() && doc["areas"].Size() == 1,
+          "the JSON form is not one document with the area");
 
   for (size_t i = 0; i < listing.size(); ++i)
     if (listing[i] == '\n') require(i > 0 && listing[i - 1] == '\r', "bare LF");
