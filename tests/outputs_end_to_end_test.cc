@@ -49,6 +49,12 @@ TEST(OutputsEndToEnd, OutputGoesToAFileStandardOutputOrAStream) {
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(file_exists(b.listing_path()));
 
+  // The configuration's error keeps off the stream the listing was for.
+  r = run_kova({"--output", "-", b.dir / "missing.cfg"}, in_dir(b.out));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Can't open Config File"), std::string::npos);
+
   r = run_with(b, {"--output", "/dev/null"});
   EXPECT_EQ(r.status, 0);
   struct stat st;
