@@ -214,5 +214,36 @@ class EveryByte(unittest.TestCase):
             self.assertEqual(doc["bbs_name"], "Bytes <&> BBS")
 
 
+class LinesAsTheListingShowsThem(unittest.TestCase):
+    """A read longer than 80 characters is one line in every form; a line
+    repeated in the list is shown once and counted each time, as in
+    kova.lst."""
+
+    def test_long_and_repeated_lines(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            cfg = byte_board(tmp)
+            long_text = "L" * 150
+            entry = "LONG.ZIP".ljust(13).encode() + b"7".rjust(11) + b"03-14-26"
+            twice = "TWICE.ZIP".ljust(13).encode() + b"5".rjust(11) + b"03-14-26 same"
+            lst = os.path.join(tmp, "drive_c", "BBS", "BYTES", "FILES.BBS")
+            with open(lst, "wb") as f:
+                f.write(entry + b" " + long_text.encode() + b"\r\n"
+                        + b"   and more\r\n" + twice + b"\r\n" + twice + b"\r\n")
+            r, forms = forms_of(tmp, cfg)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            area = json.loads(forms["json"])["areas"][0]
+            self.assertEqual([(e["name"], e["description"]) for e in area["entries"]],
+                             [("LONG.ZIP", [long_text, "and more"]),
+                              ("TWICE.ZIP", ["same"])])
+            self.assertEqual(area["totals"], {"files": 3, "bytes": 17})
+            lines = forms["txt"].decode("utf-8").split("\n")
+            self.assertIn(entry.decode() + " " + long_text, lines)
+            self.assertEqual(lines.count(twice.decode()), 1)
+            self.assertIn(b"Total files in this area : 3\r\n", forms["lst"])
+            rows = [r for r in strict_html(forms["html"]).iter("%str" % HTML_NS)
+                    if r.get("class") == "entry"]
+            self.assertEqual([text_of(r[0]) for r in rows], ["LONG.ZIP", "TWICE.ZIP"])
+
+
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"])
