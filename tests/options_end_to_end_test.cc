@@ -116,6 +116,20 @@ TEST(OptionsEndToEnd, DaysOnlyAndExcludeChooseWhatIsListed) {
   }
 }
 
+TEST(OptionsEndToEnd, OptionsAfterTheArgumentsWorkWhateverPosixlyCorrectSays) {
+  PlainBoard b;
+  three_areas(b);
+  RunOptions o;
+  o.cwd = b.out;
+  o.env["KOVA_DRIVE_C"] = b.drive_c;
+  o.env["POSIXLY_CORRECT"] = "1";
+  RunResult r =
+      run_kova({b.dir / "kova.cfg", "/b", "--only=2", "--days", "10"}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(b.listing(),
+            expected_header() + section_of(2, true) + expected_totals(2, 110));
+}
+
 TEST(OptionsEndToEnd, TheShiftWarningSaysTheWindowComesFromDays) {
   PlainBoard b;
   // Line 1 runs over its limit: line 4 is read one place late.

@@ -19,20 +19,15 @@ int open_place(const OutputRequest& r, FileHandle& out) {
   return open_stream(r.path, out);
 }
 
+// The requests after the first are forms: kDos is never one of them.
 Form make_form(OutputForm form, int fd) {
-  switch (form) {
-    case OutputForm::kText:
-      return make_text_form(fd);
-    case OutputForm::kHtml:
-      return make_html_form(fd);
-    case OutputForm::kJson:
-    case OutputForm::kDos:
-      break;
-  }
+  if (form == OutputForm::kText) return make_text_form(fd);
+  if (form == OutputForm::kHtml) return make_html_form(fd);
   return make_json_form(fd);
 }
 
-// The files among the outputs, kova.lst first, in the order given.
+// The files among the outputs (streams have nothing to commit): kova.lst
+// first, then the forms', text, HTML, JSON.
 std::vector<OutputFile*> files_of(const ListingInputs& inputs,
                                   ListingFile& listing, RunOutputs& outputs) {
   std::vector<OutputFile*> files;
