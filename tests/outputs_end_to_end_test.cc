@@ -129,6 +129,13 @@ TEST(OutputsEndToEnd, OutputIntoAClosedPipeIsAFailure) {
   r = run_with(b, {"--json", "-"}, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(file_exists(b.listing_path()));  // nothing was committed
+  // A standard output closed at the start takes nothing either.
+  RunOptions closed;
+  closed.closed_fds = {1};
+  r = run_with(b, {"--output", "-"}, closed);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Can't open standard output"), std::string::npos)
+      << r.err;
 }
 
 // Old outputs, each with its own bytes, to be found as they were.
