@@ -3,7 +3,9 @@
 // run, which shows it, once, and ends with it.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 
 enum class Failure {
   kNone,
@@ -19,8 +21,8 @@ enum class Failure {
   kUnwritten,
 };
 
-struct [[nodiscard]] Outcome {
-  Failure failure = Failure::kNone;
+// What the report of a failure names.
+struct FailureReport {
   std::string path;  // the file, as messages name it
   int error = 0;     // errno of the call that failed
   std::string host_path;
@@ -32,6 +34,24 @@ struct [[nodiscard]] Outcome {
   // Unwritten: a copy into the old file failed part-way, which may now be
   // incomplete.
   bool incomplete = false;
+};
+
+struct [[nodiscard]] Outcome {
+  Failure failure = Failure::kNone;
+  // Set with the failure. Apart, so that a step that is done, several times
+  // an area, hands back next to nothing.
+  std::unique_ptr<FailureReport> report;
 
   bool failed() const { return failure != Failure::kNone; }
 };
+
+// A failure of `kind` on `path`, with the errno of the call; the rest of
+// its report is filled in after, where there is more to say.
+inline Outcome failure_of(Failure kind, std::string path, int error) {
+  Outcome o;
+  o.failure = kind;
+  o.report = std::make_unique<FailureReport>();
+  o.report->path = std::move(path);
+  o.report->error = error;
+  return o;
+}

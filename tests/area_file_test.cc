@@ -100,10 +100,10 @@ TEST(AreaFile, MissingFileOrDirectoryIsAnOpenThatFailed) {
   for (const auto& c : cases) {
     AreaTable table;
     Outcome o = load_area_table(cache, c.path, table);
-    EXPECT_EQ(o.failure, Failure::kAreaFileUnopened) << c.path;
-    EXPECT_EQ(o.error, c.want) << c.path;
-    EXPECT_EQ(o.path, c.path);
-    EXPECT_EQ(o.host_path, c.path);
+    ASSERT_EQ(o.failure, Failure::kAreaFileUnopened) << c.path;
+    EXPECT_EQ(o.report->error, c.want) << c.path;
+    EXPECT_EQ(o.report->path, c.path);
+    EXPECT_EQ(o.report->host_path, c.path);
     EXPECT_TRUE(table.records.empty());
   }
 }

@@ -427,11 +427,12 @@ TEST_F(ListingOnADate, ListingThatCannotBeCreatedIsAFailureWithItsReason) {
     Progress p = telling(told);
     ListingFile file;
     Outcome o = write_listing(inputs, areas, shared, totals, file, p);
-    EXPECT_EQ(o.failure, Failure::kUnopened) << c.label;
-    EXPECT_TRUE(o.with_reason) << c.label;
-    EXPECT_EQ(o.error, c.error) << c.label;
-    EXPECT_EQ(o.path, inputs.listing_path) << c.label;
-    EXPECT_EQ(o.directory, c.names_directory ? c.directory : "") << c.label;
+    ASSERT_EQ(o.failure, Failure::kUnopened) << c.label;
+    EXPECT_TRUE(o.report->with_reason) << c.label;
+    EXPECT_EQ(o.report->error, c.error) << c.label;
+    EXPECT_EQ(o.report->path, inputs.listing_path) << c.label;
+    EXPECT_EQ(o.report->directory, c.names_directory ? c.directory : "")
+        << c.label;
     EXPECT_EQ(told.areas_done, 0) << c.label;  // the box stays for it
   }
 }
@@ -452,8 +453,8 @@ TEST_F(ListingOnADate, RenameThatFailsIsAFailureAndTakesTheNewFile) {
     EXPECT_FALSE(write_grand_totals(inputs, totals, file).failed());
     o = output_commit(file);
   }
-  EXPECT_EQ(o.failure, Failure::kUnopened);
-  EXPECT_TRUE(o.with_reason);
+  ASSERT_EQ(o.failure, Failure::kUnopened);
+  EXPECT_TRUE(o.report->with_reason);
   EXPECT_EQ(names_left(), std::vector<std::string>{"kova.lst"});
 }
 

@@ -162,16 +162,15 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
   ListProblem itself_unset = itself;
   itself_unset.dos_path = &cafe_list;
   auto unopened = [](int error, const std::string& directory) {
-    Outcome o;
-    o.failure = Failure::kUnopened;
-    o.path = "/srv/out/kova.lst";
-    o.error = error;
-    o.directory = directory;
-    return o;
+    FailureReport r;
+    r.path = "/srv/out/kova.lst";
+    r.error = error;
+    r.directory = directory;
+    return r;
   };
-  Outcome directory = unopened(EISDIR, "");
-  Outcome no_reason = unopened(EIO, "");
-  Outcome no_room = unopened(EACCES, "/srv/out");
+  FailureReport directory = unopened(EISDIR, "");
+  FailureReport no_reason = unopened(EIO, "");
+  FailureReport no_room = unopened(EACCES, "/srv/out");
   const struct {
     std::string got;
     const char* want;

@@ -2,8 +2,10 @@
 
 #include "console/problem_lines.h"
 
-void show_failure(StatusScreen& s, const Outcome& f) {
-  switch (f.failure) {
+void show_failure(StatusScreen& s, const Outcome& failure) {
+  if (!failure.failed()) return;
+  const FailureReport& f = *failure.report;
+  switch (failure.failure) {
     case Failure::kAreaFileUnopened:
       show_open_error(s, f.path, true, f.error);
       tell_problem(s, area_file_unopened_line(f.path, f.host_path, f.error));

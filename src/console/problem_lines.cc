@@ -46,7 +46,7 @@ std::string missing_list_line(const ListProblem& p) {
                                     : tried(*p.dos_path, p.host_path, why)));
 }
 
-std::string listing_unopened_line(const Outcome& p) {
+std::string listing_unopened_line(const FailureReport& p) {
   std::string detail = system_words(p.error);
   if (!p.directory.empty())
     detail = "cannot create a file in " + stderr_host_text(p.directory) + ": " +

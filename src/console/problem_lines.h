@@ -9,7 +9,7 @@
 #include "progress.h"
 
 std::string missing_list_line(const ListProblem& problem);
-std::string listing_unopened_line(const Outcome& unopened);
+std::string listing_unopened_line(const FailureReport& unopened);
 std::string listing_unwritten_line(const std::string& path, int error);
 std::string listing_incomplete_line(const std::string& path);
 std::string area_file_unopened_line(const std::string& dos_path,

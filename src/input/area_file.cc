@@ -53,11 +53,8 @@ Outcome load_area_table(DosPathCache& paths, const std::string& area_file_path,
   FileHandle file;
   std::string host_path = map_dos_path(paths, area_file_path);
   if (int err = open_for_reading(host_path, file)) {
-    Outcome o;
-    o.failure = Failure::kAreaFileUnopened;
-    o.path = area_file_path;
-    o.host_path = host_path;
-    o.error = err;
+    Outcome o = failure_of(Failure::kAreaFileUnopened, area_file_path, err);
+    o.report->host_path = host_path;
     return o;
   }
   // Room for every record at once: growing by doubling would hold two

@@ -79,11 +79,7 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
   } else if (file_error_kind(problem.error) == FileErrorKind::kNoHandles) {
     // The host's limit, not this list's fault: passing the area over would
     // leave a listing short of it.
-    Outcome limit;
-    limit.failure = Failure::kUnopened;
-    limit.path = problem.host_path;
-    limit.error = problem.error;
-    return limit;
+    return failure_of(Failure::kUnopened, problem.host_path, problem.error);
   }
   problem.area_number = pass.current_area + 1;
   problem.area_directory = &area.area_directory;

@@ -8,11 +8,7 @@
 namespace {
 
 Outcome unwritten(const std::string& path, int error) {
-  Outcome o;
-  o.failure = Failure::kUnwritten;
-  o.path = path;
-  o.error = error;
-  return o;
+  return failure_of(Failure::kUnwritten, path, error);
 }
 
 }  // namespace

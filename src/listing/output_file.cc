@@ -16,21 +16,15 @@ std::string directory_of(const std::string& path) {
 
 Outcome unopened(const OutputFile& out, int error, bool names_directory = false,
                  const std::string& note = "") {
-  Outcome o;
-  o.failure = Failure::kUnopened;
-  o.path = out.path;
-  o.error = error;
-  if (names_directory) o.directory = directory_of(out.path);
-  o.note = note;
+  Outcome o = failure_of(Failure::kUnopened, out.path, error);
+  if (names_directory) o.report->directory = directory_of(out.path);
+  o.report->note = note;
   return o;
 }
 
 Outcome unwritten(const OutputFile& out, int error) {
-  Outcome o;
-  o.failure = Failure::kUnwritten;
-  o.path = out.path;
-  o.error = error;
-  o.incomplete = out.damaged;
+  Outcome o = failure_of(Failure::kUnwritten, out.path, error);
+  o.report->incomplete = out.damaged;
   return o;
 }
 

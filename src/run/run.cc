@@ -50,11 +50,7 @@ Outcome read_configuration(const CommandLine& cl, RunScreen& screen,
                            ListingInputs& inputs, FileListShared& shared) {
   FileHandle config_file;
   if (int err = open_for_reading(cl.config_path, config_file)) {
-    Outcome o;
-    o.failure = Failure::kConfigUnopened;
-    o.path = cl.config_path;
-    o.error = err;
-    return o;
+    return failure_of(Failure::kConfigUnopened, cl.config_path, err);
   }
   DosTextReader reader;
   dos_text_start(reader, config_file, shared.read_block.get(), kReadBlockSize);
@@ -94,10 +90,11 @@ void show_failure(RunScreen& screen, const Outcome& failure) {
   }
   // The path is the user's own text: no translation for it. Standard
   // output may be where a listing was to go: it gets none of this.
-  if (!screen.stdout_taken) write_stdout(config_open_error_text(failure.path));
+  const FailureReport& r = *failure.report;
+  if (!screen.stdout_taken) write_stdout(config_open_error_text(r.path));
   // A crontab that throws standard output away still hears of it.
   if (screen.status.headless)
-    write_stderr(config_open_stderr_text(failure.path, failure.error));
+    write_stderr(config_open_stderr_text(r.path, r.error));
 }
 
 // The one place a run ends: a failure is shown and its report left on the

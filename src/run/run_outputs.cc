@@ -7,11 +7,7 @@
 namespace {
 
 Outcome failed(Failure failure, const std::string& path, int error) {
-  Outcome o;
-  o.failure = failure;
-  o.path = path;
-  o.error = error;
-  return o;
+  return failure_of(failure, path, error);
 }
 
 int open_place(const OutputRequest& r, FileHandle& out) {
