@@ -194,6 +194,11 @@ TEST_F(DosPathTest, ALookupKeepsOnlyTheListingsItAskedFor) {
                                                 root_ + "/c/bbs/Files", host}))
         << a;
   }
+  // The listings kept tell that a path is not there as written (c holds
+  // bbs, not BBS), or cannot tell (a1 is not listed now).
+  EXPECT_TRUE(dos_path_not_as_written(cache, "C:\\BBS\\FILES\\A9\\X"));
+  EXPECT_FALSE(dos_path_not_as_written(cache, "C:\\bbs\\Files\\a1\\files.bbs"));
+  EXPECT_FALSE(dos_path_not_as_written(cache, "C:\\bbs\\Files\\a3\\files.bbs"));
   // The path as written, which the caller tried first, is not asked again:
   // it is the lookup's answer only when nothing else matches.
   EXPECT_EQ(dos_path_as_written("C:\\BBS\\FILES\\A1\\FILES.BBS"),
