@@ -194,15 +194,28 @@ TEST_F(DosPathTest, ALookupKeepsOnlyTheListingsItAskedFor) {
                                                 root_ + "/c/bbs/Files", host}))
         << a;
   }
-  // The listings kept tell that a path is not there as written (c holds
-  // bbs, not BBS), or cannot tell (a1 is not listed now).
-  EXPECT_TRUE(dos_path_not_as_written(cache, "C:\\BBS\\FILES\\A9\\X"));
-  EXPECT_FALSE(dos_path_not_as_written(cache, "C:\\bbs\\Files\\a1\\files.bbs"));
-  EXPECT_FALSE(dos_path_not_as_written(cache, "C:\\bbs\\Files\\a3\\files.bbs"));
-  // The path as written, which the caller tried first, is not asked again:
-  // it is the lookup's answer only when nothing else matches.
-  EXPECT_EQ(dos_path_as_written("C:\\BBS\\FILES\\A1\\FILES.BBS"),
-            root_ + "/c/BBS/FILES/A1/FILES.BBS");
+  // The path as written, and whether the listings kept tell that it is
+  // not there (c holds bbs, not BBS) or cannot tell (a1 is not listed now).
+  const struct {
+    const char* dos;
+    std::string host;
+    bool known_missing;
+  } written[] = {
+      {"C:\\BBS\\FILES\\A9\\X", root_ + "/c/BBS/FILES/A9/X", true},
+      {"C:\\bbs\\Files\\a1\\files.bbs", root_ + "/c/bbs/Files/a1/files.bbs",
+       false},
+      {"C:\\bbs\\Files\\a3\\files.bbs", root_ + "/c/bbs/Files/a3/files.bbs",
+       false},
+      {"C:\\bbs\\Files\\a3\\FILES.BBS", root_ + "/c/bbs/Files/a3/FILES.BBS",
+       true},
+  };
+  for (const auto& w : written) {
+    bool known_missing = !w.known_missing;
+    EXPECT_EQ(dos_path_as_written(cache, w.dos, known_missing), w.host)
+        << w.dos;
+    EXPECT_EQ(known_missing, w.known_missing) << w.dos;
+  }
+  // A path as written is the lookup's answer when nothing else matches.
   EXPECT_EQ(find_dos_path(cache, "C:\\bbs\\Files\\UTILS\\Files.BBS"),
             root_ + "/c/bbs/Files/UTILS/Files.BBS");
 }

@@ -56,8 +56,10 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
     // As written first, unless the folders listed for the last area show
     // it is not there (a board copied in other case): a board kept as its
     // records spell it needs no lookup at all.
-    problem.host_path = dos_path_as_written(area.file_list_path);
-    bool tried = !dos_path_not_as_written(shared.paths, area.file_list_path);
+    bool known_missing;
+    problem.host_path =
+        dos_path_as_written(shared.paths, area.file_list_path, known_missing);
+    const bool tried = !known_missing;
     if (tried) problem.error = open_for_reading(problem.host_path, list);
     if (!tried || file_error_kind(problem.error) == FileErrorKind::kNotFound) {
       std::string found = find_dos_path(shared.paths, area.file_list_path);

@@ -290,12 +290,21 @@ struct SplitPath {
   std::vector<std::string_view> parts;
 };
 
-SplitPath split_dos_path(std::string_view dos_path) {
+const std::string& cached_drive_root(DosPathCache& cache, char letter) {
+  const int i = letter - 'A';
+  if ((cache.drive_roots_read >> i & 1) == 0) {
+    cache.drive_roots[i] = drive_root(letter);
+    cache.drive_roots_read |= uint32_t{1} << i;
+  }
+  return cache.drive_roots[i];
+}
+
+SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
   SplitPath split;
   size_t pos = 0;
   char drive = drive_of(dos_path);
   if (drive != 0) {
-    split.base = drive_root(drive);
+    split.base = cached_drive_root(cache, drive);
     if (!is_separator(dos_path[0])) pos = 2;
   }
   while (pos < dos_path.size()) {
@@ -333,31 +342,36 @@ std::string find_split_path(DosPathCache& cache, const SplitPath& split) {
 }  // namespace
 
 std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
-  SplitPath split = split_dos_path(dos_path);
+  SplitPath split = split_dos_path(cache, dos_path);
   std::string written = joined(split);
   if (split.parts.empty() || name_exists(written)) return written;
   return find_split_path(cache, split);
 }
 
-bool dos_path_not_as_written(DosPathCache& cache, std::string_view dos_path) {
-  SplitPath split = split_dos_path(dos_path);
+std::string dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
+                                bool& known_missing) {
+  SplitPath split = split_dos_path(cache, dos_path);
   std::string host = split.base;
+  known_missing = false;
+  bool known = true;  // every folder so far is listed
   for (std::string_view part : split.parts) {
-    if (passes_through(part)) return false;
-    auto it = cache.listings.find(as_directory(host));
-    if (it == cache.listings.end()) return false;  // not known
-    if (!has_name(it->second, part)) return true;
+    if (known && !passes_through(part)) {
+      auto it = cache.listings.find(as_directory(host));
+      known = it != cache.listings.end();
+      if (known && !has_name(it->second, part)) {
+        known_missing = true;
+        known = false;
+      }
+    } else {
+      known = false;
+    }
     host = join(host, part);
   }
-  return false;
-}
-
-std::string dos_path_as_written(std::string_view dos_path) {
-  return joined(split_dos_path(dos_path));
+  return host;
 }
 
 std::string find_dos_path(DosPathCache& cache, std::string_view dos_path) {
-  SplitPath split = split_dos_path(dos_path);
+  SplitPath split = split_dos_path(cache, dos_path);
   if (split.parts.empty()) return joined(split);
   return find_split_path(cache, split);
 }

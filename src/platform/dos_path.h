@@ -1,6 +1,7 @@
 // DOS paths from BBS data, mapped onto host paths just before they are opened.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ struct DirListing {
 struct DosPathCache {
   std::unordered_map<std::string, DirListing> listings;
   uint64_t lookups = 0;
+  // Each drive's root as its KOVA_DRIVE_ variable gives it, read once.
+  std::array<std::string, 26> drive_roots;
+  uint32_t drive_roots_read = 0;  // bit i: drive 'A' + i
 };
 
 // `\` and `/` separate components; "X:" names the host directory in
@@ -55,12 +59,11 @@ struct DosPathCache {
 // match at each step is returned (and past a step with none, as written).
 std::string map_dos_path(DosPathCache& cache, std::string_view dos_path);
 // The host path with every component as written, as map_dos_path gives it
-// when that path exists; asks nothing of the host.
-std::string dos_path_as_written(std::string_view dos_path);
-// True when the listings kept show that the path as written does not
-// exist: some folder on its way, listed, lacks the name as written. Asks
-// nothing of the host.
-bool dos_path_not_as_written(DosPathCache& cache, std::string_view dos_path);
+// when that path exists. `known_missing` is set when the listings kept show
+// that it does not: a folder on its way, listed, lacks the name as
+// written. Asks nothing of the host.
+std::string dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
+                                bool& known_missing);
 // map_dos_path for a path whose host path as written was just found
 // missing (its open failed), without asking again.
 std::string find_dos_path(DosPathCache& cache, std::string_view dos_path);
