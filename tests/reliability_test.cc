@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -337,6 +338,53 @@ TEST(Reliability, ASignalNeverCutsTheFallbackCopy) {
                          " is complete\n");
     EXPECT_TRUE(b.listing() == whole) << b.listing().size() << " bytes";
   }
+}
+
+// Whether `pid` has `path` itself open.
+bool holds_open(int pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(fds, ec))
+    if (std::filesystem::read_symlink(e.path(), ec) == path) return true;
+  return false;
+}
+
+TEST(Reliability, ASignalEndsTheWaitForAStickyDirectorysListing) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "the case needs a file of another user: run as root";
+  // The rename over root's file is refused at the commit, so the copy's
+  // lock is waited for there: another's lock must not make kova deaf.
+  const std::string old_bytes = "yesterday's listing\r\n";
+  Board b;
+  b.area("Only", new_entry("ONE.ZIP", 7));
+  RunOptions o = as_unprivileged(b);
+  write_file(b.listing_path(), old_bytes);
+  ::chmod(b.listing_path().c_str(), 0666);
+  ::chmod(b.out.c_str(), 01777);
+  int held = ::open(b.listing_path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  bool waited = false;
+  o.on_started = [&](int pid) {
+    // The old file is opened for the copy once the rename is refused, and
+    // held while the lock is waited for (not just looked at, as at the
+    // start): open for 200 ms running.
+    for (int i = 0, open_for = 0; i < 5000 && !waited; ++i) {
+      open_for = holds_open(pid, b.listing_path()) ? open_for + 1 : 0;
+      waited = open_for >= 200;
+      if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, SIGTERM);
+    wait_for_end(pid);
+    ::close(held);
+  };
+  RunResult r = b.run(o);
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_EQ(r.err, "kova: stopped by SIGTERM; " + b.listing_path() +
+                       " is as it was\n");
+  EXPECT_EQ(b.listing(), old_bytes);
+  EXPECT_EQ(leftovers(b.out), "");
 }
 
 TEST(Reliability, TwoRunsCopyingIntoOneListingNeverInterleave) {

@@ -267,8 +267,16 @@ int replacement_rename(FileReplacement& r, const FileHandle& content) {
 int replacement_reserve(FileReplacement& r) {
   int fd = r.target.fd;
   // Two runs never interleave their copies. A filesystem that has no locks
-  // leaves the copy unguarded rather than impossible.
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) signals_attend();
+  // leaves the copy unguarded rather than impossible. Another's lock is
+  // waited for in steps: where the commit holds the ending signals, one of
+  // them ends the wait with the old file untouched.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+         (errno == EWOULDBLOCK || errno == EINTR)) {
+    if (signals_ending_waits()) return EINTR;
+    signals_attend();
+    const struct timespec step = {0, 10 * 1000 * 1000};
+    ::nanosleep(&step, nullptr);
+  }
   struct rlimit limit;
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
       limit.rlim_cur != RLIM_INFINITY &&

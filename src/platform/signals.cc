@@ -263,6 +263,15 @@ void signals_release() {
   ::pthread_sigmask(SIG_SETMASK, &g_hold_before, nullptr);
 }
 
+bool signals_ending_waits() {
+  sigset_t pending;
+  if (g_hold_depth == 0 || ::sigpending(&pending) != 0) return false;
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sigismember(&g_hold_set, sig) == 1 && sigismember(&pending, sig) == 1)
+      return true;
+  return false;
+}
+
 void signals_set_stop_note(std::string_view text) {
   signals_hold();
   g_stop_note.assign(text);

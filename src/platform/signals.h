@@ -31,6 +31,9 @@ void signals_keep(int slot);
 // Calls nest.
 void signals_hold();
 void signals_release();
+// Whether a signal that ends the run waits for the release: a held step
+// that itself waits on another process gives up for it.
+bool signals_ending_waits();
 
 // What follows "kova: stopped by SIGTERM" on the stop line, its LF included:
 // made safe for standard error by the caller. Empty (the start): no stop line.
