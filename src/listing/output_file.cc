@@ -28,6 +28,13 @@ Outcome unwritten(const OutputFile& out, int error) {
   return o;
 }
 
+// Why the copy's way was not taken, where that is worth saying: a file
+// with other names is never written through.
+std::string other_names_note(const OutputFile& out, int target_error) {
+  if (file_error_kind(target_error) != FileErrorKind::kOtherNames) return "";
+  return stderr_host_text(out.name) + " has other names";
+}
+
 bool lacks_permission(int error) {
   return file_error_kind(error) == FileErrorKind::kNoPermission;
 }
@@ -57,8 +64,9 @@ Outcome commit_one(OutputFile& out) {
   } else if (int err = replacement_rename(r, out.writer.file)) {
     // A sticky directory refuses the rename over another user's file; the
     // file itself may still be the run's to write.
-    if (!lacks_permission(err) || replacement_open_target(r) != 0)
-      return unopened(out, err);
+    if (!lacks_permission(err)) return unopened(out, err);
+    if (int target = replacement_open_target(r))
+      return unopened(out, err, false, other_names_note(out, target));
     if (Outcome copied = copy_in(out, true); copied.failed()) return copied;
   }
   replacement_abandon(r, out.writer.file);  // what is left of the new file
@@ -81,8 +89,7 @@ Outcome output_create(OutputFile& out) {
   if (err != 0 && lacks_permission(err) && old == NameKind::kRegular) {
     int aside = replacement_create_aside(r, out.writer.file);
     if (file_error_kind(aside) == FileErrorKind::kOtherNames)
-      return unopened(out, err, true,
-                      stderr_host_text(out.name) + " has other names");
+      return unopened(out, err, true, other_names_note(out, aside));
     out.copies = aside == 0;
   }
   if (err != 0 && !out.copies) return unopened(out, err, true);
