@@ -45,12 +45,6 @@ inline bool next_file_list_reads(FileListReader& r, FileListReads& reads) {
   return reads.count > 0;
 }
 
-// At least 30 characters, '-' at positions 26 and 29.
-// Inline: the writing pass asks it of every line.
-inline bool is_entry_line(const char* line, size_t n) {
-  return n > 29 && line[26] == '-' && line[29] == '-';
-}
-
 // The date at positions 24 to 31 of an entry line.
 struct EntryDate {
   int16_t month = 0;
@@ -74,8 +68,9 @@ inline uint64_t date_bytes(const char* line) {
 
 // The usual date, MM-DD-YY, eight bytes at once. Worked example: "03-07-94"
 // is v = 0x34392D37302D3330 (byte 0 is position 24).
-// The dashes, bytes 2 and 5, are known and count as digits 0.
-constexpr uint64_t kDashBytes = 0x0000FF0000FF0000;
+constexpr uint64_t kDashes = 0x00002D00002D0000;     // '-' at 26 and 29
+constexpr uint64_t kDashBytes = 0x0000FF0000FF0000;  // bytes 2 and 5
+// Once the dashes are known, they count as digits 0.
 constexpr uint64_t kZeros = 0x3030303030303030;  // '0' in every byte
 // Added to a byte: reaches 0x80 from 10 up (0x80 - 10). A byte from 0x80 up
 // shows in its own top bit, whatever it carries.
@@ -103,16 +98,26 @@ inline int usual_date_is_new(const NewDateWindow& window, uint64_t v) {
 
 }  // namespace file_list_detail
 
+// At least 30 characters, '-' at positions 26 and 29. Inline: both passes
+// ask it of every line. From 32 characters on, the dashes are tested in
+// the word the date test reads, so that after this the date test knows them.
+inline bool is_entry_line(const char* line, size_t n) {
+  using namespace file_list_detail;
+  if (n >= 32) return (date_bytes(line) & kDashBytes) == kDashes;
+  return n > 29 && line[26] == '-' && line[29] == '-';
+}
+
 // Whether the entry's date lies in the window. Inline for the MM-DD-YY of
 // nearly every entry.
 inline bool entry_is_new(const NewDateWindow& window, const char* line,
                          size_t n) {
   using namespace file_list_detail;
-  // The dashes as is_entry_line tests them, so that after it the compiler
-  // knows them already.
-  if (n >= 32 && line[26] == '-' && line[29] == '-') {
-    int is_new = usual_date_is_new(window, date_bytes(line));
-    if (is_new >= 0) return is_new != 0;
+  if (n >= 32) {
+    const uint64_t v = date_bytes(line);
+    if ((v & kDashBytes) == kDashes) {  // as is_entry_line tests them
+      int is_new = usual_date_is_new(window, v);
+      if (is_new >= 0) return is_new != 0;
+    }
   }
   return entry_is_new_exact(window, line, n);
 }
