@@ -340,6 +340,27 @@ TEST(Reliability, ASignalNeverCutsTheFallbackCopy) {
   }
 }
 
+TEST(Reliability, TheCopyGoesIntoWhatIsNamedKovaLstAtTheEnd) {
+  // The sysop's rotation moves kova.lst aside while the run works: the copy
+  // goes into the file that has the name then, never into the moved one.
+  const std::string old_bytes = "yesterday's listing\r\n";
+  HeldBoard h;
+  RunOptions o;
+  copy_only(h.b, o, old_bytes);
+  const std::string kept = h.b.out + "/kova.old";
+  o.on_started = [&](int) {
+    int fd = h.wait_for_reader();
+    ASSERT_EQ(::rename(h.b.listing_path().c_str(), kept.c_str()), 0);
+    write_file(h.b.listing_path(), "today's, not yet made\r\n");
+    ::chmod(h.b.listing_path().c_str(), 0666);
+    h.release(fd);
+  };
+  RunResult r = h.b.run(o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(kept), old_bytes);
+  EXPECT_TRUE(h.b.listing() == h.full()) << h.b.listing();
+}
+
 // Whether `pid` has `path` itself open.
 bool holds_open(int pid, const std::string& path) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";

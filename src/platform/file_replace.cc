@@ -155,6 +155,21 @@ void sweep_one(int dir, const char* name) {
   ::unlinkat(dir, name, 0);
 }
 
+// Two runs never interleave their copies. A filesystem that has no locks
+// leaves the copy unguarded rather than impossible. Another's lock is
+// waited for in steps: where the commit holds the ending signals, one of
+// them ends the wait with the old file untouched.
+int lock_target(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+         (errno == EWOULDBLOCK || errno == EINTR)) {
+    if (signals_ending_waits()) return EINTR;
+    signals_attend();
+    const struct timespec step = {0, 10 * 1000 * 1000};
+    ::nanosleep(&step, nullptr);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int replacement_open_directory(const std::string& path, FileReplacement& r) {
@@ -265,18 +280,19 @@ int replacement_rename(FileReplacement& r, const FileHandle& content) {
 }
 
 int replacement_reserve(FileReplacement& r) {
-  int fd = r.target.fd;
-  // Two runs never interleave their copies. A filesystem that has no locks
-  // leaves the copy unguarded rather than impossible. Another's lock is
-  // waited for in steps: where the commit holds the ending signals, one of
-  // them ends the wait with the old file untouched.
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0 &&
-         (errno == EWOULDBLOCK || errno == EINTR)) {
-    if (signals_ending_waits()) return EINTR;
-    signals_attend();
-    const struct timespec step = {0, 10 * 1000 * 1000};
-    ::nanosleep(&step, nullptr);
+  // What has the name once the lock is held is what is copied into: a file
+  // moved aside or given another name since it was opened is let go.
+  for (int i = 0;; ++i) {
+    if (int err = lock_target(r.target.fd)) return err;
+    if (still_named(r.directory.fd, r.name, r.target.fd)) break;
+    if (i == kNameTries) return EAGAIN;
+    r.target = FileHandle();
+    if (int err = replacement_open_target(r)) return err;
   }
+  struct stat st;
+  if (::fstat(r.target.fd, &st) != 0) return errno;
+  if (st.st_nlink != 1) return EMLINK;
+  const int fd = r.target.fd;
   struct rlimit limit;
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
       limit.rlim_cur != RLIM_INFINITY &&

@@ -54,8 +54,10 @@ int replacement_rename(FileReplacement& r, const FileHandle& content);
 // unless replacement_create_aside() has.
 int replacement_open_target(FileReplacement& r);
 // The copy's way, before a byte of the old file changes: the old file
-// locked against other runs, the new length checked against the file-size
-// limit and its room reserved where the filesystem can.
+// locked against other runs (the file named so once locked, where the one
+// opened was moved aside meanwhile; EMLINK where it has other names), the
+// new length checked against the file-size limit and its room reserved
+// where the filesystem can.
 int replacement_reserve(FileReplacement& r);
 // The copy's way: the new content over the old file's, cut to its length,
 // to the disk. A failure here may leave the old file part old, part new.
