@@ -368,6 +368,32 @@ TEST(Faults, ListingCopiedInWhereItCannotBeRenamed) {
 
 // A replaced listing keeps the old one's group and read-write bits, never a
 // symbolic link's target's; with no old file it gets 0666 less the umask.
+TEST(Faults, AFilesystemWithoutLocksStillTakesTheListing) {
+  // NFS without its lock daemon says "No locks available" to every flock:
+  // the listing is made all the same, unguarded against a sweep that
+  // cannot take a lock there either.
+  const struct {
+    const char* label;
+    bool unnamed;
+  } cases[] = {{"with O_TMPFILE", true}, {"without O_TMPFILE", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Board b;
+    const std::string list = new_entry("ONE.ZIP", 7);
+    b.area("Only", list);
+    write_file(b.listing_path(), "yesterday's listing\r\n");
+    RunOptions o;
+    with_file_fault(o, "KOVA_TEST_NO_LOCKS", "1");
+    if (!c.unnamed) with_file_fault(o, "KOVA_TEST_NO_TMPFILE", "1");
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(b.listing(), expected_header() + section(1, "Only", list, 1, 7) +
+                               expected_totals(1, 7));
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
 TEST(Faults, ReplacedListingKeepsItsPermissionsAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "setting a file's group needs root";
   const gid_t nogroup = 65534;

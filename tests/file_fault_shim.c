@@ -6,7 +6,9 @@
    KOVA_TEST_PWRITE_ROOM=<n>    pwrite fails with ENOSPC past byte n;
    KOVA_TEST_PWRITE_PAUSE_MS=<n> each pwrite waits n ms first (a slow copy);
    KOVA_TEST_RENAME_FAILS=<name> a rename onto <name> fails (EIO), as a
-                                commit that fails after others succeeded.
+                                commit that fails after others succeeded;
+   KOVA_TEST_NO_LOCKS=1         flock fails (ENOLCK), as on NFS without its
+                                lock daemon.
    Built without sanitizers, since it also goes into plain builds. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -15,6 +17,7 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -103,6 +106,16 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
     errno = EIO;
     return -1;
   }
-  int (*real)(int, const char*, int, const char*) = dlsym(RTLD_NEXT, "renameat");
+  int (*real)(int, const char*, int, const char*) =
+      dlsym(RTLD_NEXT, "renameat");
   return real(from_dir, from, to_dir, to);
+}
+
+int flock(int fd, int operation) {
+  if (env_number("KOVA_TEST_NO_LOCKS", 0) != 0) {
+    errno = ENOLCK;
+    return -1;
+  }
+  int (*real)(int, int) = dlsym(RTLD_NEXT, "flock");
+  return real(fd, operation);
 }

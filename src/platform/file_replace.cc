@@ -104,8 +104,10 @@ int create_named(FileReplacement& r, FileHandle& content) {
     }
     FileHandle f(fd);
     // Another run's sweep may take a file between its creation and its
-    // lock: then it is another name's turn.
-    if (!try_lock(fd) || !still_named(r.directory.fd, temp, fd)) {
+    // lock: then it is another name's turn. Where the filesystem has no
+    // locks, no sweep can take one either, and the file goes unlocked.
+    bool ours = try_lock(fd) || errno != EWOULDBLOCK;
+    if (!ours || !still_named(r.directory.fd, temp, fd)) {
       if (still_named(r.directory.fd, temp, fd))
         ::unlinkat(r.directory.fd, temp.c_str(), 0);
       signals_keep(slot);

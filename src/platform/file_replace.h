@@ -9,7 +9,8 @@
 // named with a dot-name just before the rename. Elsewhere it has the
 // dot-name from the start. Each run holds an exclusive flock on its own new
 // file, which is how a later run tells a live run's dot-file from the
-// leftover of a killed one.
+// leftover of a killed one; where the filesystem has no locks, the file
+// goes unlocked and no leftover is cleared.
 #pragma once
 
 #include <string>
