@@ -1,8 +1,9 @@
 // The AVX2 kernel: 32 bytes a compare. This file alone is built with
-// -mavx2, and it exports only dos_text_split_avx2, which runs only where the
-// CPU has AVX2: everything else here has internal linkage, so the linker
-// cannot keep a copy from this file for a caller elsewhere (a CTest test
-// checks with nm that the object defines no weak symbol).
+// -mavx2 (and BMI1, BMI2 for the splitter's shifts), and it exports only
+// dos_text_split_avx2, which runs only where the CPU has AVX2: everything else
+// here has internal linkage, so the linker cannot keep a copy from this file
+// for a caller elsewhere (a CTest test checks with nm that the object defines
+// no weak symbol).
 #include <immintrin.h>
 
 #include <cstdint>

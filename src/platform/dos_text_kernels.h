@@ -21,7 +21,7 @@ size_t dos_text_split_swar(DosTextReader& r, size_t limit, DosTextSpan* out,
 #if defined(KOVA_X86_KERNELS)
 size_t dos_text_split_sse2(DosTextReader& r, size_t limit, DosTextSpan* out,
                            size_t room);
-// Built with -mavx2: call it only where the CPU has AVX2.
+// Built with -mavx2, -mbmi and -mbmi2: call it only where the CPU has them.
 size_t dos_text_split_avx2(DosTextReader& r, size_t limit, DosTextSpan* out,
                            size_t room);
 #endif

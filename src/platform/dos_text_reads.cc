@@ -7,7 +7,10 @@ namespace {
 bool has_avx2() {
 #if defined(KOVA_X86_KERNELS)
   __builtin_cpu_init();  // may run before main, from a static initializer
-  return __builtin_cpu_supports("avx2");
+  // The AVX2 file is built for BMI1 and BMI2 too, which every AVX2 CPU
+  // has; asked all the same.
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
 #else
   return false;
 #endif

@@ -20,11 +20,13 @@ constexpr size_t kLookBytes = 64;  // what one call of a kernel looks at
 // Ctrl-Z are left to dos_text_read, and any other control byte is an
 // ordinary character. A read with no line end is `limit` characters.
 //
-// Each read is found from its own start, with as many looks of 64 bytes as
-// the limit takes, the last of them ending at the limit: for 80, at 0 and
-// 16. A later look's bits for bytes an earlier one saw are clear, or are
-// ordinary control bytes to pass over again. With lines of much the same
-// length, the same branches are taken read after read.
+// For limits up to 128, most of a block is looked at once, 64 bytes a look,
+// and each read takes its bits from the looks that hold it. Otherwise, and
+// near a block's end, each read is found from its own start, with as many
+// looks as the limit takes, the last of them ending at the limit: for 80,
+// at 0 and 16. A later look's bits for bytes an earlier one saw are clear,
+// or are ordinary control bytes to pass over again. With lines of much the
+// same length, the same branches are taken read after read.
 
 // The looks of one read for a limit.
 struct Looks {
@@ -93,6 +95,65 @@ template <uint64_t (*LowBytes)(const char*)>
   size_t start = r.pos;  // where the next read begins
   DosTextSpan* next = out;
   DosTextSpan* const out_end = out + room;
+  // Most of a block, for limits up to 128: the kernel looks once at each
+  // 64 bytes, and a read takes its bits from the three looks that hold
+  // it, `low0` for [base, base + 64) with start in it.
+  if (l.looked <= 2 * kLookBytes && end - start >= 3 * kLookBytes) {
+    // The bits of a read's second 64 bytes that lie within its limit.
+    const uint64_t second_in_limit =
+        l.limit <= kLookBytes ? 0
+        : l.limit == 2 * kLookBytes
+            ? ~uint64_t{0}
+            : (uint64_t{1} << (l.limit - kLookBytes)) - 1;
+    size_t base = start;
+    uint64_t low0 = LowBytes(buf + base);
+    uint64_t low1 = LowBytes(buf + base + kLookBytes);
+    uint64_t low2 = LowBytes(buf + base + 2 * kLookBytes);
+    while (next != out_end) {
+      const unsigned off = static_cast<unsigned>(start - base);  // 0 to 63
+      char* const p = buf + start;
+      // 64 bits from start; `(x << 1) << (63 - off)` is x << (64 - off),
+      // and 0 for off 0.
+      uint64_t low = ((low0 >> off) | ((low1 << 1) << (63 - off))) & l.in_limit;
+      size_t at;
+      if (low != 0) {
+        at = static_cast<unsigned>(__builtin_ctzll(low));
+      } else {
+        low = ((low1 >> off) | ((low2 << 1) << (63 - off))) & second_in_limit;
+        at = low != 0 ? kLookBytes + static_cast<unsigned>(__builtin_ctzll(low))
+                      : l.limit;
+      }
+      size_t n, taken;
+      uint16_t end_pair;
+      if (at == l.limit) {
+        n = taken = l.limit;
+      } else if (std::memcpy(&end_pair, p + at, 2),
+                 end_pair == ('\n' << 8 | '\r')) {
+        p[at] = '\n';
+        n = at + 1;
+        taken = at + 2;
+      } else if (p[at] == '\n') {
+        n = taken = at + 1;
+      } else {
+        // A control byte to pass over, a lone CR, a Ctrl-Z: the whole
+        // rules, from the read's start (its looks lie in the block).
+        if (!find_read<LowBytes>(p, l, n, taken)) goto done;
+        if (taken > n) p[n - 1] = '\n';
+      }
+      *next++ = DosTextSpan{p, n};
+      start += taken;
+      bool in_block = true;
+      while (start - base >= kLookBytes) {
+        base += kLookBytes;
+        low0 = low1;
+        low1 = low2;
+        in_block = end - base >= 3 * kLookBytes;
+        if (!in_block) break;
+        low2 = LowBytes(buf + base + 2 * kLookBytes);
+      }
+      if (!in_block) break;
+    }
+  }
   // The looks of a read, and the byte after them, lie in the block.
   while (next != out_end && end - start > l.looked) {
     char* const p = buf + start;
