@@ -4,9 +4,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "platform/clock.h"
+#include "platform/timed_write.h"
 
 namespace {
 
@@ -90,34 +91,13 @@ void raise_default(int sig) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-int64_t now_milliseconds() {
-  struct timespec t;
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // The stop line's time on standard error, all of it: a terminal whose
 // output is stopped (Ctrl-S) must not hold off the end.
 constexpr int64_t kTellMilliseconds = 250;
 int64_t g_tell_deadline = 0;
 
-// Small pieces, each after the descriptor has room: a terminal with room
-// takes this much without blocking.
 void put_error(const char* bytes, size_t n) {
-  constexpr size_t kPiece = 128;
-  while (n > 0) {
-    int64_t wait = g_tell_deadline - now_milliseconds();
-    if (wait <= 0) return;
-    struct pollfd out = {STDERR_FILENO, POLLOUT, 0};
-    int ready = ::poll(&out, 1, static_cast<int>(wait));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (out.revents & POLLOUT) == 0) return;
-    ssize_t put = ::write(STDERR_FILENO, bytes, n < kPiece ? n : kPiece);
-    if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (put <= 0) return;
-    bytes += put;
-    n -= static_cast<size_t>(put);
-  }
+  write_until(STDERR_FILENO, bytes, n, g_tell_deadline);
 }
 
 void put_error(const char* text) { put_error(text, std::strlen(text)); }
@@ -159,7 +139,7 @@ void put_signal_name(int sig) {
 
 void tell_stop(int sig) {
   if (g_stop_note.empty()) return;
-  g_tell_deadline = now_milliseconds() + kTellMilliseconds;
+  g_tell_deadline = monotonic_milliseconds() + kTellMilliseconds;
   put_error("kova: stopped by ");
   put_signal_name(sig);
   put_error(g_stop_note.data(), g_stop_note.size());

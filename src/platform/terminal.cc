@@ -25,6 +25,7 @@
 #include "platform/signals.h"
 #include "platform/terminal_caps.h"
 #include "platform/terminal_grid.h"
+#include "platform/timed_write.h"
 
 namespace {
 
@@ -80,26 +81,6 @@ void write_all(const char* p, size_t n) {
   }
 }
 
-// Gives up rather than block: a stopped terminal must not hold off the end.
-void write_bounded(const char* p, size_t n) {
-  int64_t deadline = monotonic_milliseconds() + kLeaveMilliseconds;
-  while (n > 0) {
-    int64_t wait = deadline - monotonic_milliseconds();
-    if (wait <= 0) return;
-    struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
-    int ready = ::poll(&out, 1, static_cast<int>(wait));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (out.revents & POLLOUT) == 0) return;
-    ssize_t put = ::write(STDOUT_FILENO, p, n);
-    if (put < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return;
-    }
-    p += put;
-    n -= static_cast<size_t>(put);
-  }
-}
-
 bool in_foreground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
 
 bool set_modes(const struct termios& modes) {
@@ -136,7 +117,8 @@ void leave_sane(bool bounded) {
   if (g_drawn != 0) {
     const ExitBytes& e = g_exit[g_exit_current];
     if (bounded)
-      write_bounded(e.bytes, e.length);
+      write_until(STDOUT_FILENO, e.bytes, e.length,
+                  monotonic_milliseconds() + kLeaveMilliseconds);
     else
       write_all(e.bytes, e.length);
     g_drawn = 0;
