@@ -57,6 +57,17 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The rename is only lasting once the directory is on the disk too. An
+// O_PATH descriptor cannot be synced, so the directory is opened for reading
+// where it may be; a drop box cannot be, and keeps the old behaviour.
+void sync_directory(int dir) {
+  int fd = open_at(dir, ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+
 // Whether `name` in `dir` is still the file open as `fd`.
 bool still_named(int dir, const std::string& name, int fd) {
   struct stat by_name, by_fd;
@@ -278,6 +289,7 @@ int replacement_rename(FileReplacement& r, const FileHandle& content) {
   signals_keep(r.death_slot);
   r.death_slot = -1;
   r.temp_name.clear();
+  sync_directory(r.directory.fd);
   return 0;
 }
 
