@@ -52,6 +52,13 @@ TEST(OptionsEndToEnd, BadOptionsStopTheRunBeforeAnythingIsRead) {
        "invalid argument '' for '--only': area numbers and ranges, as in "
        "1-20,33,300-310"},
       {{"--version=2"}, "option '--version' doesn't allow an argument"},
+      // What was typed is host text: no control byte of it reaches the
+      // terminal through standard error.
+      {{"--\x1b[2J", "k.cfg"}, "unrecognized option '--?[2J'"},
+      {{"--days=\x9b"
+        "1",
+        "k.cfg"},
+       "invalid argument '?1' for '--days': a number of days from 0 to 32767"},
   };
   for (const auto& c : cases) {
     RunResult r = run_kova(c.args, in_dir(dir.path));

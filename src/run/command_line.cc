@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/file_errors.h"
 #include "platform/std_streams.h"
+#include "platform/stderr_text.h"
 #include "product.h"
 #include "run/help_text.h"
 
@@ -43,7 +44,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string bad_option_text(const std::string& error) {
-  return "kova: " + error + "\nTry 'kova --help'.\n";
+  // The error quotes what was typed: host text, cleaned as any other.
+  return "kova: " + stderr_host_text(error) + "\nTry 'kova --help'.\n";
 }
 
 std::string usage_text(const char* version) {

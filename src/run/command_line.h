@@ -30,7 +30,8 @@ CommandLine parse_command_line(int argc, const char* const* argv);
 // CP437 bytes with CR LF line ends. --help has its own text (help_text.h).
 std::string usage_text(const char* version);
 std::string too_many_arguments_text();
-// "kova: <error>" and "Try 'kova --help'.", LF ended, for standard error.
+// "kova: <error>" and "Try 'kova --help'.", LF ended, for standard error;
+// the error made safe for it.
 std::string bad_option_text(const std::string& error);
 std::string version_text(const char* version);
 // Prints what a verdict other than kRun asks for; returns the exit status.
