@@ -158,7 +158,8 @@ TEST(DosTextReads, EveryKernelCutsRandomTextAsTheDefinitionAtEveryBlockSize) {
   const size_t blocks[] = {1,   2,   3,   7,   15,  16,  17,   31,  32, 33,
                            63,  64,  65,  79,  80,  81,  82,   95,  96, 97,
                            127, 128, 129, 160, 161, 243, 1000, 4096};
-  const size_t limits[] = {80, 80, 80, 80, 79, 64, 17, 16, 15, 1, 81, 200};
+  const size_t limits[] = {80, 80, 80,  80,  79,  64,  17,  16, 15,
+                           1,  81, 127, 128, 129, 191, 192, 200};
   for (const DosTextKernel& kernel : splitters) {
     if (!kernel.runs_here) {
       std::printf("kernel %s: this CPU cannot run it\n", kernel.name);
@@ -197,6 +198,50 @@ TEST(DosTextReads, EveryKernelCutsRandomTextAsTheDefinitionAtEveryBlockSize) {
             ASSERT_EQ(dos_text_read(exact, copy, limit), 0u)
                 << kernel.name << ": round " << round << ", block " << block
                 << ", batch " << k << ": ended early";
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(DosTextReads, EveryKernelCutsLinesAroundItsLooksAsTheDefinition) {
+  // Line ends at and next to the 64-byte looks' edges and the limits, from
+  // every offset in a block: where a look's last or first bit decides.
+  const DosTextKernel* kernels;
+  const size_t kernel_count = dos_text_kernels(&kernels);
+  TempDir dir;
+  const std::string path = dir / "t";
+  for (const char* end : {"\r\n", "\n", "\t\r\n"}) {
+    std::string text;
+    for (size_t len = 0; len <= 200; ++len)
+      text += std::string(len, 'x') + end + "y" + end;
+    write_file(path, text);
+    for (size_t limit : {63, 64, 65, 80, 127, 128, 129, 191, 192}) {
+      for (size_t k = 0; k < kernel_count; ++k) {
+        if (!kernels[k].runs_here) continue;
+        FileHandle exact_file, split_file;
+        ASSERT_EQ(open_for_reading(path, exact_file), 0);
+        ASSERT_EQ(open_for_reading(path, split_file), 0);
+        std::vector<char> exact_block(4096), split_block(4096);
+        DosTextReader exact, split;
+        dos_text_start(exact, exact_file, exact_block.data(), 4096);
+        dos_text_start(split, split_file, split_block.data(), 4096);
+        char copy[256], scratch[256];
+        DosTextSpan spans[256];
+        for (size_t batch = 0;; ++batch) {
+          size_t count = dos_text_reads_with(kernels[k].split, split, scratch,
+                                             limit, spans, 256);
+          for (size_t i = 0; i < count; ++i) {
+            size_t want = dos_text_read(exact, copy, limit);
+            ASSERT_EQ(std::string(spans[i].text, spans[i].length),
+                      std::string(copy, want))
+                << kernels[k].name << ", limit " << limit << ", batch " << batch
+                << ", read " << i;
+          }
+          if (count == 0) {
+            ASSERT_EQ(dos_text_read(exact, copy, limit), 0u);
             break;
           }
         }
