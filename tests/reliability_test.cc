@@ -231,6 +231,18 @@ TEST(Reliability, FileListsThatLeadBackToTheListing) {
   }
 }
 
+// Until `pid` has ended (a zombie), at most about 5 s.
+void wait_for_end(int pid) {
+  siginfo_t info;
+  for (int i = 0; i < 5000; ++i) {
+    info.si_pid = 0;
+    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 TEST(Reliability, SignalPartWayLeavesTheOldListingAndNoNewFile) {
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   for (int sig : signals) {
@@ -246,14 +258,7 @@ TEST(Reliability, SignalPartWayLeavesTheOldListingAndNoNewFile) {
       during = files_open_in(pid, b.out);
       ::kill(pid, sig);
       // Until kova has gone, so that it meets the signal while held.
-      siginfo_t info;
-      for (int i = 0; i < 5000; ++i) {
-        info.si_pid = 0;
-        if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid != 0)
-          break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      wait_for_end(pid);
       h.release(fd);
     };
     RunResult r = b.run(o);
@@ -264,18 +269,6 @@ TEST(Reliability, SignalPartWayLeavesTheOldListingAndNoNewFile) {
                          "; " + b.listing_path() + " is as it was\n");
     EXPECT_EQ(b.listing(), old_bytes);
     EXPECT_EQ(leftovers(b.out), "");
-  }
-}
-
-// Until `pid` has ended (a zombie), at most about 5 s.
-void wait_for_end(int pid) {
-  siginfo_t info;
-  for (int i = 0; i < 5000; ++i) {
-    info.si_pid = 0;
-    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        info.si_pid != 0)
-      return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
