@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -14,11 +15,11 @@
 namespace {
 
 // The field ends at its room, or where the next byte is a NUL.
-void check_field(const std::string& field, const unsigned char* record,
+void check_field(std::string_view field, const unsigned char* record,
                  size_t offset, size_t room, const char* name) {
   require(field.size() <= room, name);
   require(std::memcmp(field.data(), record + offset, field.size()) == 0, name);
-  require(field.find('\0') == std::string::npos, name);
+  require(field.find('\0') == std::string_view::npos, name);
   require(field.size() == room || record[offset + field.size()] == 0, name);
 }
 
@@ -52,12 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "skip_flag");
   }
   if (size <= kAreaRecordSize) {
-    AreaRecord alone = decode_area_record(data, size);
+    AreaText text;
+    AreaRecord alone = decode_area_record(text, data, size);
     require(
         want == 0 || alone.file_list_path == table.records[1].file_list_path,
         "decode_area_record differs from the loader");
   }
   release_area_table(table);
-  require(table.records.empty(), "release left records");
+  require(table.records.empty() && table.text.blocks.empty(),
+          "release left records");
   return 0;
 }

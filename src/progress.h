@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "outcome.h"
 
@@ -22,10 +23,10 @@ enum class Pass { kScan = 0, kWrite = 1 };
 // A file list that could not be opened.
 struct ListProblem {
   long area_number = 0;  // 1-based
-  const std::string* area_directory = nullptr;
-  const std::string* dos_path = nullptr;  // as the record holds it
-  std::string host_path;                  // what was opened
-  int error = 0;                          // errno of the failed open
+  std::string_view area_directory;
+  std::string_view dos_path;    // as the record holds it
+  std::string host_path;        // what was opened
+  int error = 0;                // errno of the failed open
   bool is_the_listing = false;  // it opened, as the listing being written
 };
 
@@ -34,8 +35,8 @@ struct Progress {
   int64_t lines = 0;     // reads of the list last scanned
 
   // The scan pass starts reading a list.
-  void (*reading_list)(void* sink, const std::string& file_list_path) =
-      [](void*, const std::string&) {};
+  void (*reading_list)(void* sink, std::string_view file_list_path) =
+      [](void*, std::string_view) {};
   // The scan pass's count of reads so far, once a block and at the end of
   // the list; null when nobody looks.
   void (*line_read)(void* sink, int64_t lines) = nullptr;
@@ -47,8 +48,8 @@ struct Progress {
   // The scan pass read a list of kListWithoutEntriesReads reads or more and
   // none of them was an entry line: a list in another layout, most likely.
   void (*list_without_entries)(void* sink, long area_number,
-                               const std::string& file_list_path) =
-      [](void*, long, const std::string&) {};
+                               std::string_view file_list_path) =
+      [](void*, long, std::string_view) {};
   void (*list_missing)(void* sink, Pass pass, const ListProblem& problem) =
       [](void*, Pass, const ListProblem&) {};
   // Every area has been through both passes.

@@ -74,18 +74,46 @@ TEST(AreaFile, DecodesTheFourFieldsAtTheirOffsets) {
   EXPECT_EQ(t.records[2].skip_flag, 0);
 }
 
+TEST(AreaFile, EveryRecordKeepsItsOwnTextOnALargeBoard) {
+  // Enough text to fill many of the table's text blocks, the widest fields
+  // among it; the table is moved out of the loader as a run's is.
+  std::string bytes;
+  const int kAreas = 2000;
+  auto dir = [](int i) {
+    return "C:\\AREAS\\" + std::to_string(i) + std::string(150, 'D');
+  };
+  for (int i = 0; i < kAreas; ++i)
+    bytes += area_record("Area " + std::to_string(i), dir(i),
+                         std::string(163, static_cast<char>('a' + i % 26)));
+  AreaTable t = load_bytes(bytes);
+  ASSERT_EQ(t.records.size(), static_cast<size_t>(kAreas));
+  for (int i = 0; i < kAreas; ++i) {
+    const AreaRecord& r = t.records[static_cast<size_t>(i)];
+    ASSERT_EQ(r.area_name, "Area " + std::to_string(i)) << i;
+    ASSERT_EQ(r.area_directory, dir(i).substr(0, kAreaDirectoryRoom)) << i;
+    ASSERT_EQ(r.file_list_path,
+              std::string(163, static_cast<char>('a' + i % 26)))
+        << i;
+  }
+  release_area_table(t);
+  EXPECT_TRUE(t.records.empty());
+  EXPECT_TRUE(t.text.blocks.empty());
+}
+
 TEST(AreaFile, TextFieldsWithoutNulEndWithTheirRoom) {
   std::string r(kAreaRecordSize, 'x');
   r[kSkipFlagOffset] = 0;
   r[kSkipFlagOffset + 1] = 0;
+  AreaText text;
   AreaRecord got = decode_area_record(
-      reinterpret_cast<const unsigned char*>(r.data()), r.size());
+      text, reinterpret_cast<const unsigned char*>(r.data()), r.size());
   EXPECT_EQ(got.area_name, std::string(kAreaNameRoom, 'x'));
   EXPECT_EQ(got.area_directory, std::string(kAreaDirectoryRoom, 'x'));
   EXPECT_EQ(got.file_list_path, std::string(kFileListPathRoom, 'x'));
   // A short record cut inside a field: the field ends where the bytes do.
-  got = decode_area_record(reinterpret_cast<const unsigned char*>(r.data()),
-                           kAreaNameOffset + 5);
+  got =
+      decode_area_record(text, reinterpret_cast<const unsigned char*>(r.data()),
+                         kAreaNameOffset + 5);
   EXPECT_EQ(got.area_name, "xxxxx");
   EXPECT_EQ(got.skip_flag, 0);
 }

@@ -186,12 +186,11 @@ class ListingOnADate : public testing::Test {
                 uint16_t skip = 0) {
     std::string list = dir / ("list" + std::to_string(++lists));
     write_file(list, list_bytes);
-    AreaRecord r;
-    r.area_name = name;
-    r.area_directory = "C:\\AREA";
-    r.file_list_path = list;
-    r.skip_flag = skip;
-    areas.records.push_back(r);
+    // Through the loader's own path: the record's text is the table's.
+    const std::string record = area_record(name, "C:\\AREA", list, skip);
+    append_area_records(areas,
+                        reinterpret_cast<const unsigned char*>(record.data()),
+                        record.size());
   }
   // A section as written on March 7, 1994.
   static std::string dated_section(int n, const std::string& name,
@@ -477,8 +476,9 @@ TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenIsRefused) {
   ListingFile file;
   areas.records[1].file_list_path = "/proc/self/fd/X";
   ASSERT_FALSE(create_listing(inputs, file).failed());
-  areas.records[1].file_list_path =
+  const std::string through_fd =
       "/proc/self/fd/" + std::to_string(file.writer.file.fd);
+  areas.records[1].file_list_path = through_fd;
   shared.listing = identity_of(file.writer.file);
   AreaPass pass;
   pass.current_area = 1;

@@ -148,8 +148,8 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
   const std::string docs_list = "C:\\BBS\\FILES\\DOCS\\FILES.BBS";
   ListProblem missing;
   missing.area_number = 4;
-  missing.area_directory = &docs;
-  missing.dos_path = &docs_list;
+  missing.area_directory = docs;
+  missing.dos_path = docs_list;
   missing.host_path = "/srv/dos/c/bbs/files/docs/FILES.BBS";
   missing.error = ENOENT;
   ListProblem itself = missing;
@@ -157,10 +157,10 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
   itself.is_the_listing = true;
   const std::string cafe_list = "D:\\FILES\\CAFE\\FILES.BBS";
   ListProblem on_unset_drive = missing;
-  on_unset_drive.dos_path = &cafe_list;
+  on_unset_drive.dos_path = cafe_list;
   on_unset_drive.host_path = "/FILES/CAFE/FILES.BBS";
   ListProblem itself_unset = itself;
-  itself_unset.dos_path = &cafe_list;
+  itself_unset.dos_path = cafe_list;
   auto unopened = [](int error, const std::string& directory) {
     FailureReport r;
     r.path = "/srv/out/kova.lst";
@@ -222,8 +222,8 @@ TEST(ProblemLines, DataReachesThemWithoutItsControlBytes) {
   const std::string list = dir + "\\F";
   ListProblem p;
   p.area_number = 1;
-  p.area_directory = &dir;
-  p.dos_path = &list;
+  p.area_directory = dir;
+  p.dos_path = list;
   p.host_path = "/x/\x1b[2J";
   p.error = ENOENT;
   std::string line = missing_list_line(p);
@@ -291,8 +291,8 @@ TEST(ScreenProgress, MissingListsAreWipedByPass) {
   const std::string list = dir + "\\FILES.BBS";
   ListProblem problem;
   problem.area_number = 4;
-  problem.area_directory = &dir;
-  problem.dos_path = &list;
+  problem.area_directory = dir;
+  problem.dos_path = list;
   problem.host_path = "/c/gone/FILES.BBS";
   problem.error = ENOENT;
   for (Pass pass : {Pass::kScan, Pass::kWrite}) {

@@ -13,7 +13,7 @@ std::string line(const std::string& text, const std::string& detail) {
 
 // What was tried, with the hint that an unset drive variable sent the path
 // to the host's root.
-std::string tried(const std::string& dos_path, const std::string& host_path,
+std::string tried(std::string_view dos_path, const std::string& host_path,
                   const std::string& why) {
   std::string hint = drive_hint(dos_path);
   return stderr_host_text(host_path) + ": " + why +
@@ -34,16 +34,16 @@ std::string reason_of(int error) {
 
 std::string missing_list_line(const ListProblem& p) {
   std::string text =
-      "Can't open Files.lst in " + stderr_dos_text(*p.area_directory);
+      "Can't open Files.lst in " + stderr_dos_text(p.area_directory);
   std::string area = "area " + std::to_string(p.area_number);
-  if (p.dos_path->empty())
+  if (p.dos_path.empty())
     return line(text, area + ": its record names no file list");
   std::string why = p.is_the_listing ? "it is the listing being written"
                                      : system_words(p.error);
   return line(text,
-              area + ", " + stderr_dos_text(*p.dos_path) + " at " +
+              area + ", " + stderr_dos_text(p.dos_path) + " at " +
                   (p.is_the_listing ? stderr_host_text(p.host_path) + ": " + why
-                                    : tried(*p.dos_path, p.host_path, why)));
+                                    : tried(p.dos_path, p.host_path, why)));
 }
 
 std::string listing_unopened_line(const FailureReport& p) {
@@ -71,7 +71,7 @@ std::string area_file_unopened_line(const std::string& dos_path,
               tried(dos_path, host_path, system_words(error)));
 }
 
-std::string no_entry_line_line(long area_number, const std::string& dos_path) {
+std::string no_entry_line_line(long area_number, std::string_view dos_path) {
   return "kova: warning: area " + std::to_string(area_number) +
          ": no line of " + stderr_dos_text(dos_path) +
          " is a file entry (a name, a size and an MM-DD-YY date at columns "

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "progress.h"
 
@@ -15,4 +16,4 @@ std::string listing_incomplete_line(const std::string& path);
 std::string area_file_unopened_line(const std::string& dos_path,
                                     const std::string& host_path, int error);
 // The warning for a list of which no line is an entry line.
-std::string no_entry_line_line(long area_number, const std::string& dos_path);
+std::string no_entry_line_line(long area_number, std::string_view dos_path);

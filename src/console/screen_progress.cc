@@ -10,7 +10,7 @@ constexpr int16_t kProblemPause = 5;
 
 StatusScreen& screen(void* sink) { return *static_cast<StatusScreen*>(sink); }
 
-void reading_list(void* sink, const std::string& file_list_path) {
+void reading_list(void* sink, std::string_view file_list_path) {
   show_reading(screen(sink), kMessageRow, file_list_path);
 }
 
@@ -28,14 +28,14 @@ void list_done(void* sink) {
 }
 
 void list_without_entries(void* sink, long area_number,
-                          const std::string& file_list_path) {
+                          std::string_view file_list_path) {
   tell_problem(screen(sink), no_entry_line_line(area_number, file_list_path));
 }
 
 void list_missing(void* sink, Pass pass, const ListProblem& problem) {
   StatusScreen& s = screen(sink);
   Row row = pass == Pass::kScan ? kMessageRow : kDetailRow;
-  show_missing_file_list(s, row, *problem.area_directory);
+  show_missing_file_list(s, row, problem.area_directory);
   tell_problem(s, missing_list_line(problem));
   pause_seconds(s, kProblemPause);
   wipe_row(s, row, kWideWipe);

@@ -71,9 +71,11 @@ void wipe_row(StatusScreen& s, Row row, int width) {
   console_write(*s.console, kSpaces, static_cast<size_t>(width));
 }
 
-void show_reading(StatusScreen& s, Row row, const std::string& file_list_path) {
+void show_reading(StatusScreen& s, Row row, std::string_view file_list_path) {
   move_to(s, kMessageCol, row);
-  console_printf(*s.console, "Read %s", file_list_path.c_str());
+  static constexpr std::string_view kLead = "Read ";
+  console_write(*s.console, kLead.data(), kLead.size());
+  console_write(*s.console, file_list_path.data(), file_list_path.size());
 }
 
 void show_line_count(StatusScreen& s, Row row, int64_t lines) {
@@ -102,10 +104,11 @@ void show_line_count(StatusScreen& s, Row row, int64_t lines) {
 }
 
 void show_missing_file_list(StatusScreen& s, Row row,
-                            const std::string& area_directory) {
+                            std::string_view area_directory) {
   move_to(s, kMessageCol, row);
-  console_printf(*s.console, "Can't open Files.lst in %s",
-                 area_directory.c_str());
+  static constexpr std::string_view kLead = "Can't open Files.lst in ";
+  console_write(*s.console, kLead.data(), kLead.size());
+  console_write(*s.console, area_directory.data(), area_directory.size());
 }
 
 const char* open_failure_reason(int err) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "product.h"
@@ -31,11 +32,11 @@ void pause_seconds(StatusScreen& s, int16_t n);
 // Spaces from column 2 of `row`: 65, 26 or 19 of them.
 void wipe_row(StatusScreen& s, Row row, int width);
 
-void show_reading(StatusScreen& s, Row row, const std::string& file_list_path);
+void show_reading(StatusScreen& s, Row row, std::string_view file_list_path);
 void show_line_count(StatusScreen& s, Row row, int64_t lines);
 // "Can't open Files.lst in %s" on `row`.
 void show_missing_file_list(StatusScreen& s, Row row,
-                            const std::string& area_directory);
+                            std::string_view area_directory);
 
 // The reason row for the errno of a failed open; null when there is none.
 const char* open_failure_reason(int err);

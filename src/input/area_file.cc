@@ -9,15 +9,32 @@
 namespace {
 
 constexpr size_t kRecordsPerRead = 64;
+// Room for hundreds of records' text; the widest field fits many times.
+constexpr size_t kTextBlock = 32 * 1024;
+static_assert(kAreaDirectoryRoom <= kTextBlock &&
+              kFileListPathRoom <= kTextBlock);
+
+// A copy of n bytes in `text`, which stays where it is while `text` lives.
+std::string_view keep(AreaText& text, const char* bytes, size_t n) {
+  if (n == 0) return {};
+  if (text.blocks.empty() || kTextBlock - text.used < n) {
+    text.blocks.push_back(std::unique_ptr<char[]>(new char[kTextBlock]));
+    text.used = 0;
+  }
+  char* at = text.blocks.back().get() + text.used;
+  std::memcpy(at, bytes, n);
+  text.used += n;
+  return std::string_view(at, n);
+}
 
 // A text field ends at its first NUL, or where its room ends.
-std::string text_field(const unsigned char* record, size_t offset,
-                       size_t room) {
+std::string_view text_field(AreaText& text, const unsigned char* record,
+                            size_t offset, size_t room) {
   const char* start = reinterpret_cast<const char*>(record + offset);
   const void* nul = std::memchr(start, 0, room);
   size_t n =
       nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : room;
-  return std::string(start, n);
+  return keep(text, start, n);
 }
 
 }  // namespace
@@ -26,15 +43,17 @@ std::string make_area_file_path(const std::string& bbs_directory) {
   return bbs_directory + "\\mwork\\farea.dat";
 }
 
-AreaRecord decode_area_record(const unsigned char* bytes, size_t n) {
+AreaRecord decode_area_record(AreaText& text, const unsigned char* bytes,
+                              size_t n) {
   // A short final record's missing bytes read as zero.
   unsigned char record[kAreaRecordSize] = {};
   std::memcpy(record, bytes, n < kAreaRecordSize ? n : kAreaRecordSize);
   AreaRecord r;
-  r.area_name = text_field(record, kAreaNameOffset, kAreaNameRoom);
+  r.area_name = text_field(text, record, kAreaNameOffset, kAreaNameRoom);
   r.area_directory =
-      text_field(record, kAreaDirectoryOffset, kAreaDirectoryRoom);
-  r.file_list_path = text_field(record, kFileListPathOffset, kFileListPathRoom);
+      text_field(text, record, kAreaDirectoryOffset, kAreaDirectoryRoom);
+  r.file_list_path =
+      text_field(text, record, kFileListPathOffset, kFileListPathRoom);
   r.skip_flag = static_cast<uint16_t>(record[kSkipFlagOffset] |
                                       record[kSkipFlagOffset + 1] << 8);
   return r;
@@ -44,7 +63,7 @@ void append_area_records(AreaTable& table, const unsigned char* bytes,
                          size_t n) {
   for (size_t at = 0; at < n; at += kAreaRecordSize) {
     size_t piece = n - at < kAreaRecordSize ? n - at : kAreaRecordSize;
-    table.records.push_back(decode_area_record(bytes + at, piece));
+    table.records.push_back(decode_area_record(table.text, bytes + at, piece));
   }
 }
 
@@ -88,4 +107,5 @@ Outcome load_area_table(DosPathCache& paths, const std::string& area_file_path,
 void release_area_table(AreaTable& table) {
   table.records.clear();
   table.records.shrink_to_fit();
+  table.text = AreaText();
 }

@@ -26,7 +26,7 @@ void put_shade_line(ListingWriter& w, const char* tail) {
 }  // namespace
 
 void write_section_title(ListingWriter& w, long area_number,
-                         const std::string& area_name) {
+                         std::string_view area_name) {
   listing_put_repeated(w, kBoxLine, kRuleWidth);
   listing_put(w, "\n");
   listing_put_repeated(w, ' ', 37);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "input/area_file.h"
 #include "listing/listing_state.h"
@@ -18,7 +19,7 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
 // The ruled title block ahead of an area's entries, and the trailer after
 // them with the area's totals and today's date.
 void write_section_title(ListingWriter& w, long area_number,
-                         const std::string& area_name);
+                         std::string_view area_name);
 void write_section_trailer(ListingWriter& w, WideCount files, WideCount bytes,
                            const RunDate& d);
 // The digits among positions 13 to 23 of an entry line, as a number.

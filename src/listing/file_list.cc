@@ -84,8 +84,8 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
     return failure_of(Failure::kUnopened, problem.host_path, problem.error);
   }
   problem.area_number = pass.current_area + 1;
-  problem.area_directory = &area.area_directory;
-  problem.dos_path = &area.file_list_path;
+  problem.area_directory = area.area_directory;
+  problem.dos_path = area.file_list_path;
   progress.list_missing(progress.sink, which, problem);
   return {};
 }
