@@ -16,7 +16,8 @@ static_assert(kAreaDirectoryRoom <= kTextBlock &&
 
 // A copy of n bytes in `text`, which stays where it is while `text` lives.
 std::string_view keep(AreaText& text, const char* bytes, size_t n) {
-  if (n == 0) return {};
+  // Not a null view: its data may reach memcpy.
+  if (n == 0) return "";
   if (text.blocks.empty() || kTextBlock - text.used < n) {
     text.blocks.push_back(std::unique_ptr<char[]>(new char[kTextBlock]));
     text.used = 0;
