@@ -65,7 +65,8 @@ void send(HtmlForm& h) {
 }
 
 void add_number(HtmlForm& h, const char* cls, WideCount n) {
-  std::string digits = wide_digits(n);
+  WideDigits d = wide_digits(n);
+  std::string digits(d.text());
   h.page += std::string("<data class=\"") + cls + "\" value=\"" + digits +
             "\">" + digits + "</data>";
 }

@@ -40,8 +40,9 @@ void text(JsonForm& j, std::string_view cp437) {
 }
 
 void wide(JsonForm& j, WideCount n) {
-  std::string digits = wide_digits(n);
-  j.json.RawValue(digits.data(), digits.size(), rapidjson::kNumberType);
+  WideDigits digits = wide_digits(n);
+  std::string_view text = digits.text();
+  j.json.RawValue(text.data(), text.size(), rapidjson::kNumberType);
 }
 
 void totals_object(JsonForm& j, const FormTotals& t) {

@@ -62,16 +62,3 @@ void append_form_utf8(std::string& out, std::string_view cp437) {
       out.append(t.text[b], t.length[b]);
   }
 }
-
-std::string wide_digits(WideCount n) {
-  char digits[48];  // 2^127 has 39 digits
-  size_t at = sizeof digits;
-  unsigned __int128 v = n < 0 ? 0 - static_cast<unsigned __int128>(n)
-                              : static_cast<unsigned __int128>(n);
-  do {
-    digits[--at] = static_cast<char>('0' + static_cast<int>(v % 10));
-    v /= 10;
-  } while (v != 0);
-  if (n < 0) digits[--at] = '-';
-  return std::string(digits + at, sizeof digits - at);
-}

@@ -31,5 +31,3 @@ int form_flush(FormWriter& w);
 // page's table (0x7F as the house glyph), TAB kept, every other byte below
 // 0x20 as its glyph, so that no control byte reaches a form.
 void append_form_utf8(std::string& out, std::string_view cp437);
-// The decimal digits of n.
-std::string wide_digits(WideCount n);

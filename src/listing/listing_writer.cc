@@ -48,17 +48,20 @@ void listing_put_repeated(ListingWriter& w, char byte, size_t count) {
   }
 }
 
-void listing_put_number(ListingWriter& w, WideCount n) {
-  char digits[48];  // 2^127 has 39 digits
-  size_t at = sizeof digits;
+WideDigits wide_digits(WideCount n) {
+  WideDigits d;
   unsigned __int128 v = n < 0 ? 0 - static_cast<unsigned __int128>(n)
                               : static_cast<unsigned __int128>(n);
   do {
-    digits[--at] = static_cast<char>('0' + static_cast<int>(v % 10));
+    d.room[--d.at] = static_cast<char>('0' + static_cast<int>(v % 10));
     v /= 10;
   } while (v != 0);
-  if (n < 0) digits[--at] = '-';
-  listing_put(w, std::string_view(digits + at, sizeof digits - at));
+  if (n < 0) d.room[--d.at] = '-';
+  return d;
+}
+
+void listing_put_number(ListingWriter& w, WideCount n) {
+  listing_put(w, wide_digits(n).text());
 }
 
 int listing_flush(ListingWriter& w) {

@@ -25,6 +25,14 @@ struct ListingWriter {
 
 void listing_put(ListingWriter& w, std::string_view text);
 void listing_put_repeated(ListingWriter& w, char byte, size_t count);
+// A number in plain decimal, a minus sign first when negative: the listing's
+// way, and the JSON form's for sums past 64 bits.
+struct WideDigits {
+  char room[48];  // 2^127 has 39 digits
+  size_t at = sizeof room;
+  std::string_view text() const { return {room + at, sizeof room - at}; }
+};
+WideDigits wide_digits(WideCount n);
 void listing_put_number(ListingWriter& w, WideCount n);
 // Sends what the buffer holds; the errno of the first failed write, or 0.
 int listing_flush(ListingWriter& w);
