@@ -46,7 +46,7 @@ install=$(readme_command "cmake --install build-sample")
 echo "docs_test: DESTDIR=\$root $install"
 DESTDIR=$work/root eval "$install" >/dev/null
 root=$work/root/usr/local
-for f in bin/kova share/man/man1/kova.1 share/doc/kova/kova-listing.schema.json \
+for f in bin/kova share/man/man1/kova.1.gz share/doc/kova/kova-listing.schema.json \
   share/doc/kova/examples/KOVA.CFG \
   share/doc/kova/examples/kova.crontab share/doc/kova/examples/kova.service \
   share/doc/kova/examples/kova.timer; do
@@ -62,7 +62,7 @@ for c in "tools/deps package" "(cd build-sample && cpack -G DEB)"; do
 done
 deb=build-sample/kova_1.4_amd64.deb
 contents=$(eval "$(readme_command "dpkg-deb -c")")
-for f in ./usr/bin/kova ./usr/share/man/man1/kova.1 \
+for f in ./usr/bin/kova ./usr/share/man/man1/kova.1.gz \
   ./usr/share/doc/kova/examples/kova.service ./usr/share/doc/kova/examples/kova.timer \
   ./usr/share/doc/kova/examples/KOVA.CFG; do
   check "the package holds $f" grep -q " $f\$" <<<"$contents"
