@@ -10,14 +10,6 @@
 
 namespace {
 
-RunResult run_with(PlainBoard& b, std::vector<std::string> args,
-                   RunOptions o = {}) {
-  args.push_back(b.dir / "kova.cfg");
-  o.cwd = b.out;
-  o.env["KOVA_DRIVE_C"] = b.drive_c;
-  return run_kova(args, o);
-}
-
 // Three areas: today's entry and one 10 days old in each.
 void three_areas(PlainBoard& b) {
   for (int n = 1; n <= 3; ++n) {
@@ -113,7 +105,7 @@ TEST(OptionsEndToEnd, DaysOnlyAndExcludeChooseWhatIsListed) {
         b.dir / "kova.cfg",
         std::string("C:\\BBS\r\nTest BBS\r\nx\r\n7\r\nx\r\n") + c.exclusions);
     three_areas(b);
-    RunResult r = run_with(b, c.args);
+    RunResult r = b.run_with(c.args);
     std::string label = c.args.empty() ? "none" : c.args[0];
     EXPECT_EQ(r.status, 0) << label;
     EXPECT_EQ(r.err, "") << label;
@@ -142,7 +134,7 @@ TEST(OptionsEndToEnd, TheShiftWarningSaysTheWindowComesFromDays) {
   // Line 1 runs over its limit: line 4 is read one place late.
   write_file(b.dir / "kova.cfg",
              "C:\\BBS\\A_LONG_BBS_DIRECTORY\r\nTest BBS\r\nx\r\n7\r\nx\r\n");
-  RunResult r = run_with(b, {"--days", "3"});
+  RunResult r = b.run_with({"--days", "3"});
   EXPECT_NE(r.err.find("read one place late; the window comes from --days\n"),
             std::string::npos)
       << r.err;

@@ -17,14 +17,6 @@
 
 namespace {
 
-RunResult run_with(PlainBoard& b, std::vector<std::string> args,
-                   RunOptions o = {}) {
-  args.push_back(b.dir / "kova.cfg");
-  o.cwd = b.out;
-  o.env["KOVA_DRIVE_C"] = b.drive_c;
-  return run_kova(args, o);
-}
-
 // One area, one new entry: what kova.lst holds for it.
 std::string one_area(PlainBoard& b) {
   std::string line = entry_line("NEW.ZIP", "100", list_date(0), "new\n");
@@ -37,13 +29,13 @@ TEST(OutputsEndToEnd, OutputGoesToAFileStandardOutputOrAStream) {
   PlainBoard b;
   const std::string listing = one_area(b);
   make_dirs(b.out + "/sub");
-  RunResult r = run_with(b, {"--output", "sub/new.lst"});
+  RunResult r = b.run_with({"--output", "sub/new.lst"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(b.out + "/sub/new.lst"), listing);
   EXPECT_FALSE(file_exists(b.listing_path()));
   EXPECT_EQ(leftovers(b.out + "/sub"), "new.lst ");
 
-  r = run_with(b, {"--output=-"});
+  r = b.run_with({"--output=-"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, listing);
   EXPECT_EQ(r.err, "");
@@ -55,7 +47,7 @@ TEST(OutputsEndToEnd, OutputGoesToAFileStandardOutputOrAStream) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("Can't open Config File"), std::string::npos);
 
-  r = run_with(b, {"--output", "/dev/null"});
+  r = b.run_with({"--output", "/dev/null"});
   EXPECT_EQ(r.status, 0);
   struct stat st;
   ASSERT_EQ(::stat("/dev/null", &st), 0);
@@ -66,7 +58,7 @@ TEST(OutputsEndToEnd, OutputGoesToAFileStandardOutputOrAStream) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string got;
   std::thread reader([&] { got = read_file(fifo); });
-  r = run_with(b, {"--output", fifo});
+  r = b.run_with({"--output", fifo});
   reader.join();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(got, listing);
@@ -74,13 +66,13 @@ TEST(OutputsEndToEnd, OutputGoesToAFileStandardOutputOrAStream) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
   // A form to standard output; kova.lst is still written.
-  r = run_with(b, {"--text", "-"});
+  r = b.run_with({"--text", "-"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find('\r'), std::string::npos);
   EXPECT_NE(r.out.find("NEW.ZIP"), std::string::npos);
   EXPECT_EQ(b.listing(), listing);
 
-  r = run_with(b, {"--output", "missing/x.lst"});
+  r = b.run_with({"--output", "missing/x.lst"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Can't open missing/x.lst"), std::string::npos) << r.err;
 }
@@ -107,7 +99,7 @@ TEST(OutputsEndToEnd, TwoOutputsThatAreOneFileAreABadCommandLine) {
     RunOptions o;
     o.stdout_path = b.dir / "stdout";
     write_file(o.stdout_path, "");
-    RunResult r = run_with(b, c.args, o);
+    RunResult r = b.run_with(c.args, o);
     EXPECT_EQ(r.status, 1) << c.error;
     EXPECT_EQ(r.err,
               std::string("kova: ") + c.error + "\nTry 'kova --help'.\n");
@@ -121,18 +113,18 @@ TEST(OutputsEndToEnd, OutputIntoAClosedPipeIsAFailure) {
   one_area(b);
   RunOptions o;
   o.stdout_closed_pipe = true;
-  RunResult r = run_with(b, {"--output", "-"}, o);
+  RunResult r = b.run_with({"--output", "-"}, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Can't write standard output (Broken pipe)"),
             std::string::npos)
       << r.err;
-  r = run_with(b, {"--json", "-"}, o);
+  r = b.run_with({"--json", "-"}, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(file_exists(b.listing_path()));  // nothing was committed
   // A standard output closed at the start takes nothing either.
   RunOptions closed;
   closed.closed_fds = {1};
-  r = run_with(b, {"--output", "-"}, closed);
+  r = b.run_with({"--output", "-"}, closed);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Can't open standard output"), std::string::npos)
       << r.err;
@@ -162,10 +154,9 @@ TEST(OutputsEndToEnd, AFailedOutputLeavesEveryOutputAsItWas) {
   ::chmod((b.dir / "locked").c_str(), 0555);
   if (user_may(o.uid, b.dir / "locked", W_OK))
     GTEST_SKIP() << "the run's user may write anywhere";
-  RunResult r = run_with(b,
-                         {"--text", "kova.txt", "--json", "kova.json", "--html",
-                          b.dir / "locked/kova.html"},
-                         o);
+  RunResult r = b.run_with({"--text", "kova.txt", "--json", "kova.json",
+                            "--html", b.dir / "locked/kova.html"},
+                           o);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Can't open " + b.dir / "locked/kova.html"),
             std::string::npos)
@@ -181,7 +172,7 @@ TEST(OutputsEndToEnd, AFailureWhilePreparingLeavesEveryOutputAsItWas) {
                                          "kova.json", "--html",   "kova.html"};
   // A size limit that every output but the page fits: kova.lst and the
   // text are prepared by the time the page fails.
-  ASSERT_EQ(run_with(b, args).status, 0);
+  ASSERT_EQ(b.run_with(args).status, 0);
   long fits = 0;
   for (const char* n : {"kova.lst", "kova.txt", "kova.json"})
     fits = std::max(fits, static_cast<long>(read_file(b.out + "/" + n).size()));
@@ -191,7 +182,7 @@ TEST(OutputsEndToEnd, AFailureWhilePreparingLeavesEveryOutputAsItWas) {
   old.plant(b.out);
   RunOptions o;
   o.file_size_limit = fits;
-  RunResult r = run_with(b, args, o);
+  RunResult r = b.run_with(args, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Can't write kova.html (File too large)"),
             std::string::npos)
@@ -207,7 +198,7 @@ TEST(OutputsEndToEnd, ACommitThatFailsAfterOthersSaysWhichWereReplaced) {
   RunOptions o;
   o.env["LD_PRELOAD"] = FILE_FAULT_SHIM_LIBRARY;
   o.env["KOVA_TEST_RENAME_FAILS"] = "kova.json";
-  RunResult r = run_with(b, {"--text", "kova.txt", "--json", "kova.json"}, o);
+  RunResult r = b.run_with({"--text", "kova.txt", "--json", "kova.json"}, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("kova: " + b.listing_path() +
                        " and kova.txt were replaced; kova.json was not\n"),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -44,6 +45,13 @@ struct PlainBoard {
   }
   std::string listing_path() const { return out + "/kova.lst"; }
   std::string listing() const { return read_file(listing_path()); }
+  // kova with `args` before the configuration's path; drive C only.
+  RunResult run_with(std::vector<std::string> args, RunOptions o = {}) {
+    args.push_back(dir / "kova.cfg");
+    o.cwd = out;
+    o.env["KOVA_DRIVE_C"] = drive_c;
+    return run_kova(args, o);
+  }
   RunResult run(RunOptions o = {}) {
     o.cwd = out;
     o.env["KOVA_DRIVE_C"] = drive_c;
