@@ -2,34 +2,12 @@
 // the build tree may lie below a home directory another user cannot enter.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "test_util.h"
 
 inline const std::string& file_fault_shim() {
-  struct Copy {
-    std::string dir, path;
-    pid_t owner = ::getpid();
-    Copy() {
-      char tmpl[] = "/tmp/kova-shim-XXXXXX";
-      if (::mkdtemp(tmpl) == nullptr) std::abort();
-      dir = tmpl;
-      ::chmod(dir.c_str(), 0755);
-      path = dir + "/file_fault_shim.so";
-      std::filesystem::copy_file(FILE_FAULT_SHIM_LIBRARY, path);
-      ::chmod(path.c_str(), 0755);
-    }
-    ~Copy() {
-      std::error_code ec;
-      if (::getpid() == owner) std::filesystem::remove_all(dir, ec);
-    }
-  };
-  static Copy copy;
+  static AnyUserCopy copy(FILE_FAULT_SHIM_LIBRARY, "file_fault_shim.so");
   return copy.path;
 }
 

@@ -113,29 +113,24 @@ std::string read_all(int fd) {
 
 }  // namespace
 
-// The binary as another user can run it: the build tree may lie below a
-// home directory that user cannot enter, so a copy goes where anyone can.
-// Removed at exit by the process that made it, not by forked children.
-struct AnyUserCopy {
-  std::string dir;
-  std::string path;
-  pid_t owner = ::getpid();
-  AnyUserCopy() {
-    char tmpl[] = "/tmp/kova-bin-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    ::chmod(dir.c_str(), 0755);
-    path = dir + "/kova";
-    std::filesystem::copy_file(KOVA_BINARY, path);
-    ::chmod(path.c_str(), 0755);
-  }
-  ~AnyUserCopy() {
-    std::error_code ec;
-    if (::getpid() == owner) std::filesystem::remove_all(dir, ec);
-  }
-};
+AnyUserCopy::AnyUserCopy(const std::string& source, const std::string& name)
+    : owner(::getpid()) {
+  char tmpl[] = "/tmp/kova-any-user-XXXXXX";
+  if (::mkdtemp(tmpl) == nullptr) std::abort();
+  dir = tmpl;
+  ::chmod(dir.c_str(), 0755);
+  path = dir + "/" + name;
+  std::filesystem::copy_file(source, path);
+  ::chmod(path.c_str(), 0755);
+}
+
+AnyUserCopy::~AnyUserCopy() {
+  std::error_code ec;
+  if (::getpid() == owner) std::filesystem::remove_all(dir, ec);
+}
 
 const std::string& binary_for_any_user() {
-  static AnyUserCopy copy;
+  static AnyUserCopy copy(KOVA_BINARY, "kova");
   return copy.path;
 }
 

@@ -45,6 +45,19 @@ struct RunResult {
   std::string err;
 };
 
+// A file copied where any user can read and run it: the build tree may lie
+// below a home directory another user cannot enter. Removed at exit by the
+// process that made it, not by forked children.
+struct AnyUserCopy {
+  std::string dir;
+  std::string path;
+  int owner;  // the pid that made it
+  AnyUserCopy(const std::string& source, const std::string& name);
+  ~AnyUserCopy();
+  AnyUserCopy(const AnyUserCopy&) = delete;
+  AnyUserCopy& operator=(const AnyUserCopy&) = delete;
+};
+
 struct RunOptions {
   std::string cwd;
   std::map<std::string, std::string> env;  // added to a clean environment
