@@ -171,14 +171,11 @@ void grand_totals(void* state, const FormTotals& totals) {
 Form make_html_form(int fd) {
   auto* h = new HtmlForm;
   h->out.fd = fd;
-  Form f;
-  f.state = h;
+  Form f = form_over(h);
   f.header = header;
   f.area_start = area_start;
   f.line = line;
   f.area_end = area_end;
   f.grand_totals = grand_totals;
-  f.finish = [](void* state) { return form_flush(of(state).out); };
-  f.release = [](void* state) { delete &of(state); };
   return f;
 }

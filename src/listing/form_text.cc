@@ -77,14 +77,11 @@ void grand_totals(void* state, const FormTotals& totals) {
 Form make_text_form(int fd) {
   auto* t = new TextForm;
   t->out.fd = fd;
-  Form f;
-  f.state = t;
+  Form f = form_over(t);
   f.header = header;
   f.area_start = area_start;
   f.line = line;
   f.area_end = area_end;
   f.grand_totals = grand_totals;
-  f.finish = [](void* state) { return form_flush(of(state).out); };
-  f.release = [](void* state) { delete &of(state); };
   return f;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/listing_forms.h"
 #include "listing/listing_writer.h"
 
 constexpr size_t kFormBufferSize = 64 * 1024;
@@ -26,6 +27,17 @@ inline void form_put_char(FormWriter& w, char c) {
 }
 // Sends what the buffer holds; the errno of the first failed write, or 0.
 int form_flush(FormWriter& w);
+
+// A form over a `State` made with new that writes through its `out`: every
+// form finishes and is released alike; the caller sets the events.
+template <class State>
+Form form_over(State* state) {
+  Form f;
+  f.state = state;
+  f.finish = [](void* s) { return form_flush(static_cast<State*>(s)->out); };
+  f.release = [](void* s) { delete static_cast<State*>(s); };
+  return f;
+}
 
 // CP437 to UTF-8 as the forms show it: 0x20 to 0xFF through the code
 // page's table (0x7F as the house glyph), TAB kept, every other byte below
