@@ -34,14 +34,13 @@ const Utf8Table& table() {
 }  // namespace
 
 void form_put(FormWriter& w, std::string_view bytes) {
-  for (;;) {
+  // An empty view's data may be null, which memcpy must not be given.
+  while (!bytes.empty()) {
+    if (w.used == kFormBufferSize) form_flush(w);
     size_t n = std::min(bytes.size(), kFormBufferSize - w.used);
     std::memcpy(w.buf.get() + w.used, bytes.data(), n);
     w.used += n;
     bytes.remove_prefix(n);
-    if (w.used < kFormBufferSize) return;
-    form_flush(w);
-    if (bytes.empty()) return;
   }
 }
 

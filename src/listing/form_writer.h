@@ -21,12 +21,12 @@ struct FormWriter {
 };
 
 void form_put(FormWriter& w, std::string_view bytes);
-inline void form_put_char(FormWriter& w, char c) {
-  if (w.used == kFormBufferSize) form_put(w, {});
-  w.buf[w.used++] = c;
-}
 // Sends what the buffer holds; the errno of the first failed write, or 0.
 int form_flush(FormWriter& w);
+inline void form_put_char(FormWriter& w, char c) {
+  if (w.used == kFormBufferSize) form_flush(w);
+  w.buf[w.used++] = c;
+}
 
 // A form over a `State` made with new that writes through its `out`: every
 // form finishes and is released alike; the caller sets the events.
