@@ -11,12 +11,12 @@
 #include <string>
 
 #include "crlf.h"
+#include "forms/form_writer.h"
+#include "forms/forms.h"
 #include "fuzz_support.h"
 #include "input/calendar.h"
 #include "listing/area_section.h"
 #include "listing/file_list.h"
-#include "listing/form_writer.h"
-#include "listing/forms.h"
 #include "listing/listing_forms.h"
 #include "listing/listing_state.h"
 #include "rapidjson/document.h"
@@ -155,9 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     forms_add(forms, make_html_form(html.fd));
     inputs.forms = &forms;
     forms_header(forms, inputs);
-    ListingWriter writer;
-    require(open_truncating(inputs.listing_path, writer.file) == 0,
+    FileHandle file;
+    require(open_truncating(inputs.listing_path, file) == 0,
             "cannot write the listing");
+    ListingWriter writer;
+    writer.fd = file.fd;
     require(!write_pass(inputs, area, pass, shared, grand, writer, progress)
                  .failed(),
             "the writing pass failed");

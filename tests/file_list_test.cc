@@ -206,7 +206,7 @@ class ListingOnADate : public testing::Test {
     EXPECT_FALSE(
         write_listing(inputs, areas, shared, totals, file, progress).failed());
     EXPECT_FALSE(write_grand_totals(inputs, totals, file).failed());
-    EXPECT_FALSE(output_commit(file).failed());
+    EXPECT_FALSE(output_commit(file.output).failed());
     return read_file(inputs.listing_path);
   }
   // What the listing's directory holds besides the file lists.
@@ -450,7 +450,7 @@ TEST_F(ListingOnADate, RenameThatFailsIsAFailureAndTakesTheNewFile) {
     // replace it.
     make_dirs(dir / "kova.lst/inside");
     EXPECT_FALSE(write_grand_totals(inputs, totals, file).failed());
-    o = output_commit(file);
+    o = output_commit(file.output);
   }
   ASSERT_EQ(o.failure, Failure::kUnopened);
   EXPECT_TRUE(o.report->with_reason);
@@ -477,9 +477,9 @@ TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenIsRefused) {
   areas.records[1].file_list_path = "/proc/self/fd/X";
   ASSERT_FALSE(create_listing(inputs, file).failed());
   const std::string through_fd =
-      "/proc/self/fd/" + std::to_string(file.writer.file.fd);
+      "/proc/self/fd/" + std::to_string(file.output.file.fd);
   areas.records[1].file_list_path = through_fd;
-  shared.listing = identity_of(file.writer.file);
+  shared.listing = identity_of(file.output.file);
   AreaPass pass;
   pass.current_area = 1;
   ListingRun run{shared, file.writer, totals, p};
@@ -490,9 +490,10 @@ TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenIsRefused) {
 }
 
 TEST(ListingFlush, AWriteThatFailsGivesItsErrno) {
+  FileHandle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(full.is_open());
   ListingWriter w;
-  w.file = FileHandle(::open("/dev/full", O_WRONLY | O_CLOEXEC));
-  ASSERT_TRUE(w.file.is_open());
+  w.fd = full.fd;
   listing_put(w, "some bytes\n");
   EXPECT_EQ(listing_flush(w), ENOSPC);
   listing_put(w, "more\n");
@@ -501,8 +502,10 @@ TEST(ListingFlush, AWriteThatFailsGivesItsErrno) {
 
 TEST(ListingWriter, NumbersPastSixtyFourBitsArePrintedExactly) {
   TempDir dir;
+  FileHandle file;
+  ASSERT_EQ(open_truncating(dir / "n", file), 0);
   ListingWriter w;
-  ASSERT_EQ(open_truncating(dir / "n", w.file), 0);
+  w.fd = file.fd;
   WideCount big = static_cast<WideCount>(99999999999) * 1000000000000;
   listing_put_number(w, big);
   listing_put(w, " ");
@@ -510,7 +513,7 @@ TEST(ListingWriter, NumbersPastSixtyFourBitsArePrintedExactly) {
   listing_put(w, " ");
   listing_put_number(w, 0);
   ASSERT_EQ(listing_flush(w), 0);
-  close_file(w.file);
+  close_file(file);
   EXPECT_EQ(read_file(dir / "n"),
             "99999999999000000000000 -99999999999000000000000 0");
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "listing/forms.h"
+#include "forms/forms.h"
 #include "listing/listing_forms.h"
 #include "test_util.h"
 

@@ -14,11 +14,15 @@ Outcome unwritten(const std::string& path, int error) {
 }  // namespace
 
 Outcome create_listing(const ListingInputs& inputs, ListingFile& file) {
-  file.path = inputs.listing_path;
-  if (inputs.listing_is_stream) return {};
-  file.directory = inputs.listing_directory;
-  file.name = inputs.listing_name;
-  return output_create(file);
+  OutputFile& out = file.output;
+  out.path = inputs.listing_path;
+  if (!inputs.listing_is_stream) {
+    out.directory = inputs.listing_directory;
+    out.name = inputs.listing_name;
+    if (Outcome created = output_create(out); created.failed()) return created;
+  }
+  file.writer.fd = out.file.fd;
+  return {};
 }
 
 void write_header(ListingWriter& w) {
@@ -62,7 +66,7 @@ Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
                       ListingFile& file, Progress& progress) {
   if (Outcome created = create_listing(inputs, file); created.failed())
     return created;
-  shared.listing = identity_of(file.writer.file);
+  shared.listing = identity_of(file.output.file);
   write_header(file.writer);
   if (inputs.forms != nullptr) forms_header(*inputs.forms, inputs);
   if (int err = listing_flush(file.writer))
@@ -92,7 +96,7 @@ Outcome write_grand_totals(const ListingInputs& inputs,
   write_grand_total_lines(w, totals);
   if (inputs.forms != nullptr)
     forms_grand_totals(*inputs.forms, totals.file_count, totals.byte_count);
-  if (!inputs.listing_is_stream) return output_prepare(file);
   if (int err = listing_flush(w)) return unwritten(inputs.listing_path, err);
+  if (!inputs.listing_is_stream) return output_prepare(file.output);
   return {};
 }

@@ -1,7 +1,7 @@
 // The listing file: its creation and header, the area loop, the grand totals,
 // and the commit that puts the whole of it in place of kova.lst.
 //
-// kova.lst is one output (listing/output_file.h): written whole into a new
+// kova.lst is one output (output/output_file.h): written whole into a new
 // file through one descriptor held for the run, and put in place only once
 // it is complete and on the disk. Until then the old listing stands
 // untouched, and a run that fails leaves it so.
@@ -12,14 +12,18 @@
 #include "input/area_file.h"
 #include "listing/listing_state.h"
 #include "listing/listing_writer.h"
-#include "listing/output_file.h"
+#include "output/output_file.h"
 #include "progress.h"
 
 // The name the listing takes in its directory.
 inline constexpr char kListingName[] = "kova.lst";
 
-// A run that did not get to the commit takes its new file with it.
-using ListingFile = OutputFile;
+// The listing's output and the writer over its descriptor. A run that did
+// not get to the commit takes its new file with it.
+struct ListingFile {
+  OutputFile output;
+  ListingWriter writer;
+};
 
 // What the passes change as they go, for the whole run: what every file
 // list shares, the listing written, its grand totals, and who watches.

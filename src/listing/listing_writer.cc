@@ -6,7 +6,7 @@ namespace {
 
 void flush(ListingWriter& w) {
   if (w.used == 0) return;
-  if (w.error == 0) w.error = write_all(w.file, w.buf.get(), w.used);
+  if (w.error == 0) w.error = write_all_fd(w.fd, w.buf.get(), w.used);
   w.used = 0;
 }
 

@@ -16,7 +16,7 @@ __extension__ typedef __int128 WideCount;
 constexpr size_t kListingBufferSize = 64 * 1024;
 
 struct ListingWriter {
-  FileHandle file;
+  int fd = -1;  // not owned: the listing's new file, or a stream
   // On the heap: a run may have little stack.
   std::unique_ptr<char[]> buf = std::make_unique<char[]>(kListingBufferSize);
   size_t used = 0;

@@ -138,7 +138,7 @@ int list_new_files(const CommandLine& cl, RunOutputs& outputs,
   AreaTable areas;
   ListingFile listing;
   inputs.listing_path = make_listing_path(current_directory());
-  listing.path = inputs.listing_path;
+  listing.output.path = inputs.listing_path;
   if (Outcome placed = open_listing_place(outputs.requests[0], inputs, listing);
       placed.failed())
     return end_run(screen, placed);

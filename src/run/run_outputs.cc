@@ -1,7 +1,7 @@
 #include "run/run_outputs.h"
 
-#include "listing/forms.h"
-#include "platform/output_place.h"
+#include "forms/forms.h"
+#include "output/output_place.h"
 #include "platform/stderr_text.h"
 
 namespace {
@@ -27,7 +27,7 @@ Form make_form(OutputForm form, int fd) {
 std::vector<OutputFile*> files_of(const ListingInputs& inputs,
                                   ListingFile& listing, RunOutputs& outputs) {
   std::vector<OutputFile*> files;
-  if (!inputs.listing_is_stream) files.push_back(&listing);
+  if (!inputs.listing_is_stream) files.push_back(&listing.output);
   for (int i = 0; i < outputs.form_count; ++i)
     if (!outputs.forms[i].stream.is_open())
       files.push_back(&outputs.forms[i].file);
@@ -46,6 +46,20 @@ std::string names(const std::vector<OutputFile*>& files, size_t from,
 
 }  // namespace
 
+std::vector<OutputRequest> requested_outputs(const Options& options) {
+  std::vector<OutputRequest> out;
+  out.push_back(output_request(
+      OutputForm::kDos, options.output.empty() ? nullptr : "--output",
+      options.output.empty() ? "./kova.lst" : options.output));
+  if (!options.text.empty())
+    out.push_back(output_request(OutputForm::kText, "--text", options.text));
+  if (!options.html.empty())
+    out.push_back(output_request(OutputForm::kHtml, "--html", options.html));
+  if (!options.json.empty())
+    out.push_back(output_request(OutputForm::kJson, "--json", options.json));
+  return out;
+}
+
 bool writes_stdout(const std::vector<OutputRequest>& requests) {
   for (const OutputRequest& r : requests)
     if (r.place.kind == OutputKind::kStdout) return true;
@@ -60,10 +74,10 @@ Outcome open_listing_place(const OutputRequest& dos, ListingInputs& inputs,
                             : dos.path;
   inputs.listing_directory = dos.place.directory;
   inputs.listing_name = dos.place.name;
-  listing.path = inputs.listing_path;
+  listing.output.path = inputs.listing_path;
   if (dos.place.kind == OutputKind::kFile) return {};
   inputs.listing_is_stream = true;
-  if (int err = open_place(dos, listing.writer.file))
+  if (int err = open_place(dos, listing.output.file))
     return failed(Failure::kUnopened, inputs.listing_path, err);
   return {};
 }
@@ -81,7 +95,7 @@ Outcome open_forms(RunOutputs& outputs) {
       f.file.name = place.name;
       if (Outcome created = output_create(f.file); created.failed())
         return created;
-      fd = f.file.writer.file.fd;
+      fd = f.file.file.fd;
     } else {
       if (int err = open_place(f.request, f.stream))
         return failed(Failure::kUnopened, f.file.path, err);

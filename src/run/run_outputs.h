@@ -9,10 +9,11 @@
 
 #include "listing/listing_file.h"
 #include "listing/listing_forms.h"
-#include "listing/output_file.h"
 #include "outcome.h"
+#include "output/output_file.h"
+#include "output/output_request.h"
 #include "platform/files.h"
-#include "run/output_request.h"
+#include "run/options.h"
 
 struct FormOutput {
   OutputRequest request;
@@ -27,6 +28,9 @@ struct RunOutputs {
   ListingForms listing_forms;
 };
 
+// The outputs the options ask for: the DOS listing (kova.lst, or --output)
+// first, then each form given, in the order text, HTML, JSON.
+std::vector<OutputRequest> requested_outputs(const Options& options);
 // Whether any output goes to standard output: the run is then headless.
 bool writes_stdout(const std::vector<OutputRequest>& requests);
 // Sets where the listing goes, and opens it when it is a stream.

@@ -1,4 +1,4 @@
-#include "listing/form_entry.h"
+#include "forms/form_entry.h"
 
 #include <algorithm>
 #include <cstdio>

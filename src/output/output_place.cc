@@ -1,4 +1,4 @@
-#include "platform/output_place.h"
+#include "output/output_place.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

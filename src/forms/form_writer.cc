@@ -1,4 +1,4 @@
-#include "listing/form_writer.h"
+#include "forms/form_writer.h"
 
 #include <cstring>
 

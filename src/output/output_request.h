@@ -1,12 +1,11 @@
-// The outputs a command line asks for: the DOS listing (kova.lst, or
-// --output) first, then each form given, in the order text, HTML, JSON.
+// An output a command line asks for, and where it goes: the DOS listing
+// (kova.lst, or --output) first, then each form given.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/output_place.h"
-#include "run/options.h"
+#include "output/output_place.h"
 
 enum class OutputForm { kDos, kText, kHtml, kJson };
 
@@ -17,7 +16,9 @@ struct OutputRequest {
   OutputPlace place;
 };
 
-std::vector<OutputRequest> requested_outputs(const Options& options);
+// The request for `path`, placed now; `option` is null for ./kova.lst.
+OutputRequest output_request(OutputForm form, const char* option,
+                             const std::string& path);
 // What makes the command line bad when two outputs are one file; empty when
 // none are.
 std::string same_file_error(const std::vector<OutputRequest>& outputs);

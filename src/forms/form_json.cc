@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "listing/form_entry.h"
-#include "listing/form_writer.h"
-#include "listing/forms.h"
+#include "forms/form_entry.h"
+#include "forms/form_writer.h"
+#include "forms/forms.h"
 #include "product.h"
 
 namespace {

@@ -15,17 +15,18 @@
 //
 // Every message names the output by its path. Usage, for any number of
 // outputs:
-//   output_create(a) ... (write through a.writer) ... output_prepare(a)
+//   output_create(a) ... (write to a.file.fd) ... output_prepare(a)
 //   OutputFile* all[] = {&a, &b}; output_commit_all(all, 2);
 // An output not committed takes its new file with it when it goes.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
-#include "listing/listing_writer.h"
 #include "outcome.h"
 #include "platform/file_replace.h"
+#include "platform/files.h"
 
 enum class OutputState { kNone, kCreated, kPrepared, kCommitted };
 
@@ -34,7 +35,9 @@ struct OutputFile {
   std::string directory = ".";  // the host directory the name is in
   std::string name;             // the name replaced in it
   FileReplacement replacement;
-  ListingWriter writer;  // the new content goes through it
+  FileHandle file;  // the new content is written into it
+  // What the copy's way reads the new content through.
+  std::unique_ptr<char[]> copy_buffer;
   OutputState state = OutputState::kNone;
   bool copies = false;   // the copy's way, chosen at creation
   bool damaged = false;  // a copy failed part-way: the old file is cut
@@ -47,7 +50,7 @@ struct OutputFile {
 // Opens the directory, refuses a directory at the name, creates the new
 // file (or takes the copy's way) and clears what killed runs left there.
 Outcome output_create(OutputFile& out);
-// Flushes the writer and puts the new content on the disk; on the copy's
+// Puts the new content, all written by now, on the disk; on the copy's
 // way also locks the old file and reserves its room. A failure leaves the
 // old file as it was.
 Outcome output_prepare(OutputFile& out);

@@ -3,9 +3,9 @@
 // into a buffer that is turned over after each piece.
 #include <string>
 
+#include "forms/form_writer.h"
+#include "forms/forms.h"
 #include "listing/area_section.h"
-#include "listing/form_writer.h"
-#include "listing/forms.h"
 #include "listing/listing_file.h"
 
 namespace {

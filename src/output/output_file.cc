@@ -1,4 +1,4 @@
-#include "listing/output_file.h"
+#include "output/output_file.h"
 
 #include <cerrno>
 
@@ -7,6 +7,8 @@
 #include "platform/stderr_text.h"
 
 namespace {
+
+constexpr size_t kCopyBufferSize = 64 * 1024;
 
 std::string directory_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -47,8 +49,8 @@ Outcome copy_in(OutputFile& out, bool reserve) {
   if (reserve) {
     if (int err = replacement_reserve(r)) return unwritten(out, err);
   }
-  if (int err = replacement_copy(r, out.writer.file, out.writer.buf.get(),
-                                 kListingBufferSize)) {
+  if (int err = replacement_copy(r, out.file, out.copy_buffer.get(),
+                                 kCopyBufferSize)) {
     out.damaged = true;
     return unwritten(out, err);
   }
@@ -61,7 +63,7 @@ Outcome commit_one(OutputFile& out) {
   FileReplacement& r = out.replacement;
   if (out.copies) {
     if (Outcome copied = copy_in(out, false); copied.failed()) return copied;
-  } else if (int err = replacement_rename(r, out.writer.file)) {
+  } else if (int err = replacement_rename(r, out.file)) {
     // A sticky directory refuses the rename over another user's file; the
     // file itself may still be the run's to write.
     if (!lacks_permission(err)) return unopened(out, err);
@@ -69,7 +71,7 @@ Outcome commit_one(OutputFile& out) {
       return unopened(out, err, false, other_names_note(out, target));
     if (Outcome copied = copy_in(out, true); copied.failed()) return copied;
   }
-  replacement_abandon(r, out.writer.file);  // what is left of the new file
+  replacement_abandon(r, out.file);  // what is left of the new file
   out.state = OutputState::kCommitted;
   return {};
 }
@@ -85,23 +87,24 @@ Outcome output_create(OutputFile& out) {
     return unopened(out, err, true);
   NameKind old = replacement_target_kind(r);
   if (old == NameKind::kDirectory) return unopened(out, EISDIR);
-  int err = replacement_create(r, out.writer.file);
+  int err = replacement_create(r, out.file);
   if (err != 0 && lacks_permission(err) && old == NameKind::kRegular) {
-    int aside = replacement_create_aside(r, out.writer.file);
+    int aside = replacement_create_aside(r, out.file);
     if (file_error_kind(aside) == FileErrorKind::kOtherNames)
       return unopened(out, err, true, other_names_note(out, aside));
     out.copies = aside == 0;
   }
   if (err != 0 && !out.copies) return unopened(out, err, true);
   if (!out.copies) replacement_sweep(r);
+  // Taken now: a commit cannot run out of memory half-way.
+  out.copy_buffer = std::make_unique<char[]>(kCopyBufferSize);
   out.state = OutputState::kCreated;
   return {};
 }
 
 Outcome output_prepare(OutputFile& out) {
   if (out.state != OutputState::kCreated) return unwritten(out, EBADF);
-  if (int err = listing_flush(out.writer)) return unwritten(out, err);
-  if (int err = replacement_finish(out.replacement, out.writer.file))
+  if (int err = replacement_finish(out.replacement, out.file))
     return unwritten(out, err);
   if (out.copies) {
     if (int err = replacement_reserve(out.replacement))
@@ -127,7 +130,7 @@ Outcome output_commit_all(OutputFile* const* outs, size_t count) {
 }
 
 void output_abandon(OutputFile& out) {
-  replacement_abandon(out.replacement, out.writer.file);
+  replacement_abandon(out.replacement, out.file);
   if (out.state != OutputState::kCommitted) out.state = OutputState::kNone;
 }
 

@@ -1,0 +1,30 @@
+#include "output/output_request.h"
+
+namespace {
+
+std::string described(const OutputRequest& r) {
+  if (r.option == nullptr) return "the listing " + r.path;
+  return std::string(r.option) + " " + r.path;
+}
+
+}  // namespace
+
+OutputRequest output_request(OutputForm form, const char* option,
+                             const std::string& path) {
+  OutputRequest r;
+  r.form = form;
+  r.option = option;
+  r.path = path;
+  r.place = output_place(path);
+  return r;
+}
+
+std::string same_file_error(const std::vector<OutputRequest>& outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (outputs[i].path == outputs[j].path ||
+          same_output(outputs[i].place, outputs[j].place))
+        return described(outputs[i]) + " names the same file as " +
+               described(outputs[j]);
+  return "";
+}
