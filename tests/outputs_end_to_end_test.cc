@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "forms/form_writer.h"
 #include "plain_board.h"
 #include "test_util.h"
 #include "unprivileged.h"
@@ -207,6 +208,75 @@ TEST(OutputsEndToEnd, ACommitThatFailsAfterOthersSaysWhichWereReplaced) {
   EXPECT_EQ(b.listing(), listing);
   EXPECT_NE(read_file(b.out + "/kova.txt"), "old kova.txt");
   EXPECT_EQ(read_file(b.out + "/kova.json"), "old kova.json");
+}
+
+// Boards whose every form crosses its 64 KiB buffer several times, the
+// buffer's end falling elsewhere in the forms' lines from board to board.
+// Each form is compared with a kova built otherwise (KOVA_REFERENCE_KOVA,
+// which tools/test sets to the release build), and the text form with
+// kova.lst, which has its own writer.
+TEST(OutputsEndToEnd, FormsPastTheirBufferAreWrittenWhole) {
+  const struct {
+    const char* option;
+    const char* file;
+  } forms[] = {
+      {"--text", "kova.txt"},
+      {"--html", "kova.html"},
+      {"--json", "kova.json"},
+  };
+  const struct {
+    int areas, entries;
+    size_t pad;  // description bytes beyond the common ones
+  } boards[] = {{40, 90, 0}, {41, 90, 1}, {37, 101, 5}, {43, 83, 12}};
+  constexpr size_t kBuffer = 64 * 1024;
+  const std::string reference = KOVA_REFERENCE_BINARY;
+  for (const auto& c : boards) {
+    const std::string label = std::to_string(c.areas) + " areas";
+    PlainBoard b;
+    for (int a = 1; a <= c.areas; ++a) {
+      std::string list;
+      for (int e = 0; e < c.entries; ++e)
+        list += entry_line("F" + std::to_string(e) + ".ZIP",
+                           std::to_string(a * 1000 + e), "03-05-94",
+                           "<\"&\\\"> \xB0\xB1\xDB " + std::string(c.pad, 'x') +
+                               "\r\n                         more \x01\r\n");
+      b.area("Area \x8E" + std::to_string(a), list);
+    }
+    std::vector<std::string> args;
+    for (const auto& f : forms) args.insert(args.end(), {f.option, f.file});
+    RunOptions o;
+    o.env["LD_PRELOAD"] = CLOCK_SHIM_LIBRARY;
+    o.env["KOVA_TEST_NOW"] = "763041600";  // 1994-03-07 12:00
+    o.env["TZ"] = "UTC0";
+    o.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    auto run = [&](const std::string& binary) {
+      o.binary = binary;
+      RunResult r = b.run_with(args, o);
+      EXPECT_EQ(r.status, 0)
+          << label << ", " << (binary.empty() ? "kova" : binary) << ": "
+          << r.err;
+      std::vector<std::string> bytes{b.listing()};
+      for (const auto& f : forms)
+        bytes.push_back(read_file(b.out + "/" + f.file));
+      return bytes;
+    };
+    const std::vector<std::string> got = run("");
+    for (size_t i = 0; i < std::size(forms); ++i)
+      EXPECT_GT(got[1 + i].size(), 4 * kBuffer)
+          << label << " " << forms[i].file;
+    std::string text;
+    for (size_t at = 0, end; at < got[0].size(); at = end + 2) {
+      end = std::min(got[0].find("\r\n", at), got[0].size());
+      append_form_utf8(text, std::string_view(got[0]).substr(at, end - at));
+      if (end < got[0].size()) text += '\n';
+    }
+    EXPECT_TRUE(got[1] == text) << label << ": the text form is not kova.lst";
+    if (reference.empty()) continue;
+    const std::vector<std::string> want = run(reference);
+    EXPECT_TRUE(got[0] == want[0]) << label << ": kova.lst";
+    for (size_t i = 0; i < std::size(forms); ++i)
+      EXPECT_TRUE(got[1 + i] == want[1 + i]) << label << " " << forms[i].file;
+  }
 }
 
 }  // namespace

@@ -136,8 +136,10 @@ const std::string& binary_for_any_user() {
 
 RunResult run_kova(const std::vector<std::string>& args,
                    const RunOptions& options) {
-  const std::string binary =
-      options.uid >= 0 ? binary_for_any_user() : std::string(KOVA_BINARY);
+  const std::string binary = options.uid >= 0 ? binary_for_any_user()
+                             : !options.binary.empty()
+                                 ? options.binary
+                                 : std::string(KOVA_BINARY);
   std::string out_path, err_path;
   {
     char o[] = "/tmp/kova-out-XXXXXX";

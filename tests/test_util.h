@@ -78,6 +78,8 @@ struct RunOptions {
   std::vector<int> closed_fds;
   // Called in the test with kova's pid once it is started, before the wait.
   std::function<void(int pid)> on_started;
+  // Another build of kova to run instead of this one's.
+  std::string binary;
 };
 
 inline RunOptions in_dir(const std::string& cwd) {
