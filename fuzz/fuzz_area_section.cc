@@ -2,7 +2,8 @@
 // 1994 with a 10-day window. Besides the shape of the section, its copied
 // lines and totals are checked against the line rules read directly; the
 // other forms, fed through the seam in the same pass, must hold kova.lst's
-// lines (text) and be well-formed (JSON).
+// lines (text) and be well-formed (JSON), each written through a buffer of
+// a few hundred bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,9 @@
 #include "listing/listing_forms.h"
 #include "listing/listing_state.h"
 #include "rapidjson/document.h"
+
+// The forms' output must reach past one buffer (see fuzz/CMakeLists.txt).
+static_assert(kFormBufferSize < 1024);
 
 namespace {
 

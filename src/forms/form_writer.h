@@ -11,7 +11,11 @@
 #include "listing/listing_forms.h"
 #include "listing/listing_writer.h"
 
-constexpr size_t kFormBufferSize = 64 * 1024;
+// The fuzz build's is small, so that its short inputs fill it many times.
+#ifndef KOVA_FORM_BUFFER_SIZE
+#define KOVA_FORM_BUFFER_SIZE (64 * 1024)
+#endif
+constexpr size_t kFormBufferSize = KOVA_FORM_BUFFER_SIZE;
 
 struct FormWriter {
   int fd = -1;  // not owned: the output's file, or standard output
