@@ -55,12 +55,28 @@ done
 check "the installed service names /usr/local/bin/kova" \
   grep -q '^ExecStart=/usr/local/bin/kova ' "$root/share/doc/kova/examples/kova.service"
 
-for c in "tools/deps package" "(cd build-sample && cpack -G DEB)"; do
+for c in "tools/deps package" "export SOURCE_DATE_EPOCH=" \
+  "(cd build-sample && cpack -G DEB)"; do
   echo "docs_test: $(readme_command "$c")"
   eval "$(readme_command "$c")" >"$work/package.log" 2>&1 ||
     { cat "$work/package.log" >&2; fail "$c"; }
 done
 deb=build-sample/kova_1.4_amd64.deb
+# lintian's info tags hold the rest: binary-has-unneeded-section for a
+# .comment left in the binary, the hardening-no-* tags.
+lint=$(eval "$(readme_command "lintian ")" 2>/dev/null) || true
+check "lintian finds nothing in the package: $lint" test -z "$lint"
+check "the package's copyright holds LICENSE's text" \
+  cmp -s <(sed -n '/^Permission/,$p' LICENSE) \
+  <(sed -n '/^ Permission/,$p' contrib/debian/copyright | sed 's/^ //;s/^\.$//')
+
+# The same package from a clean tree in another folder.
+other=$work/elsewhere/kova
+git clone -q "$repo" "$other"
+git -C "$other" checkout -q "$(git -C "$repo" rev-parse HEAD)"
+(cd "$other" && tools/sample && cd build-sample && cpack -G DEB) \
+  >"$work/other.log" 2>&1 || { cat "$work/other.log" >&2; fail "the build in $other"; }
+check "a build in another folder makes the same package" cmp "$deb" "$other/$deb"
 contents=$(eval "$(readme_command "dpkg-deb -c")")
 for f in ./usr/bin/kova ./usr/share/man/man1/kova.1.gz \
   ./usr/share/doc/kova/examples/kova.service ./usr/share/doc/kova/examples/kova.timer \
@@ -70,6 +86,20 @@ done
 info=$(dpkg-deb -I "$deb")
 check "the package declares libtinfo" grep -q '^ Depends: .*libtinfo' <<<"$info"
 dpkg-deb -x "$deb" "$work/deb"
+# Control-flow integrity is left out of the binaries' check: Debian 12's
+# start files carry no CET mark (README); kova's own objects must.
+hardening() {
+  local report
+  report=$(hardening-check --nocfprotection "$1") ||
+    fail "hardening-check on $1: $report"
+  checks=$((checks + 1))
+}
+hardening "$work/deb/usr/bin/kova"
+hardening "$root/bin/kova"
+for o in $(find build-sample/CMakeFiles/kova_lib.dir build-sample/CMakeFiles/kova.dir -name '*.o'); do
+  readelf -n "$o" | grep -q 'x86 feature: IBT, SHSTK' || fail "$o is not built for CET"
+done
+checks=$((checks + 1))
 check "the packaged service names /usr/bin/kova" \
   grep -q '^ExecStart=/usr/bin/kova ' "$work/deb/usr/share/doc/kova/examples/kova.service"
 

@@ -397,7 +397,7 @@ TEST(EndToEnd, OddFileListsAreHandledAsTheyCome) {
   const std::string e = entry_line("E.ZIP", "1", list_date(0), "e\n");
   make_dirs(b.drive_c + "/Bbs/dir_list/files.bbs");  // a directory
   make_dirs(b.drive_c + "/dev");
-  ::symlink("/dev/null", (b.drive_c + "/dev/null").c_str());
+  ASSERT_EQ(::symlink("/dev/null", (b.drive_c + "/dev/null").c_str()), 0);
   b.farea =
       area_record("Directory", "C:\\BBS\\DIR", "C:\\BBS\\DIR_LIST\\FILES.BBS");
   b.farea += area_record("Null", "C:\\NUL", "\\dev\\null");

@@ -162,17 +162,19 @@ TEST(Reliability, WhatIsSwappedInAtTheListingMidRunIsReplacedNotWritten) {
       held = fd >= 0;
       // Made outside, then renamed in: the name is never missing.
       const std::string swap = b.dir / "swap";
+      int made = -1;
       switch (c.swap) {
         case Swap::kLinkToFile:
-          ::symlink(victim.c_str(), swap.c_str());
+          made = ::symlink(victim.c_str(), swap.c_str());
           break;
         case Swap::kLinkToDirectory:
-          ::symlink(victim_dir.c_str(), swap.c_str());
+          made = ::symlink(victim_dir.c_str(), swap.c_str());
           break;
         case Swap::kHardLink:
-          ::link(victim.c_str(), swap.c_str());
+          made = ::link(victim.c_str(), swap.c_str());
           break;
       }
+      EXPECT_EQ(made, 0) << "the swap was not made";
       ::rename(swap.c_str(), b.listing_path().c_str());
       h.release(fd);
     };
