@@ -170,7 +170,7 @@ TEST(EndToEnd, DataReachesStandardErrorWithoutItsControlBytes) {
     const char* shown;  // how the directory appears
   } cases[] = {
       {"C.UTF-8", "C:\\\u2190]0;owned\u2022\u2190[2J\u00dc"},
-      {"C", "C:\\?]0;owned??[2J?"},
+      {"C", "C:\\?]0;owned??[2JU"},
   };
   for (const auto& c : cases) {
     Board b;

@@ -3,6 +3,7 @@
 // boards built in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "plain_board.h"
@@ -141,7 +142,7 @@ TEST(HostBoard, ConfigurationAndRecordOddsAreToldAsUsed) {
        "2J\x9a\\F.BBS",
        "C",
        "kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1, "
-       "C:\\?[2J?2J?\\F.BBS at {C}/?[2J?2J?/F.BBS: No such file or "
+       "C:\\?[2J?2JU\\F.BBS at {C}/?[2J?2J?/F.BBS: No such file or "
        "directory)\n"},
       {"control and high bytes, UTF-8 locale", "",
        "C:\\\x1b[2J\x9b"
@@ -170,6 +171,80 @@ TEST(HostBoard, ConfigurationAndRecordOddsAreToldAsUsed) {
     EXPECT_EQ(r.status, 0) << c.label;
     EXPECT_EQ(r.err, want) << c.label;
   }
+}
+
+// What standard error shows of DOS text and host names in one locale: each
+// area's list is missing, so its line names the record's DOS path (CP437)
+// and the host path that was tried.
+void expect_locale_shows_only_what_it_can(const char* label,
+                                          const RunOptions& locale, bool utf8) {
+  const struct {
+    const char* label;
+    std::string dos;  // the list's folder under C:\BBS, CP437
+    const char* dos_utf8;
+    const char* dos_ascii;
+    const char* host_utf8;  // the folder tried under {C}/BBS
+    const char* host_ascii;
+  } cases[] = {
+      {"a UTF-8 host name", "M\x9aSIK", "M\u00dcSIK", "MUSIK", "M\u00dcSIK",
+       "M?SIK"},
+      {"CP437 letters and a frame glyph", "\xe1\xc9", "\u00df\u2554", "?+",
+       "??", "??"},
+      {"U+202E",
+       "A\xe2\x80\xae"
+       "B",
+       "A\u0393\u00c7\u00abB", "A?C?B", "A?B", "A?B"},
+      {"U+200B",
+       "A\xe2\x80\x8b"
+       "B",
+       "A\u0393\u00c7\u00efB", "A?CiB", "A?B", "A?B"},
+      {"a lone 0xC3", "A\xc3", "A\u251c", "A+", "A?", "A?"},
+      {"ESC", "A\x1b[2J", "A\u2190[2J", "A?[2J", "A?[2J", "A?[2J"},
+  };
+  PlainBoard b;
+  make_dirs(b.drive_c + "/BBS/M\xc3\x9cSIK");  // the host's name, no list in it
+  std::string want;
+  for (const auto& c : cases) {
+    b.record(c.label, "C:\\BBS\\" + c.dos + "\\FILES.BBS");
+    want += "kova: Can't open Files.lst in " + b.area_directory(b.areas) +
+            " (area " + std::to_string(b.areas) + ", C:\\BBS\\" +
+            (utf8 ? c.dos_utf8 : c.dos_ascii) + "\\FILES.BBS at " + b.drive_c +
+            "/BBS/" + (utf8 ? c.host_utf8 : c.host_ascii) +
+            "/FILES.BBS: No such file or directory)\n";
+  }
+  RunResult r = b.run(locale);
+  EXPECT_EQ(r.status, 0) << label;
+  EXPECT_EQ(r.err, want) << label;
+  if (utf8) return;
+  for (char ch : r.err)
+    EXPECT_TRUE(ch == '\n' || (ch >= ' ' && ch <= '~')) << label;
+}
+
+TEST(HostBoard, StandardErrorIsAsciiInCAndRightInUtf8) {
+  for (const char* ascii : {"C", "POSIX"}) {  // cron gives no LANG: C
+    RunOptions o;
+    o.env["LC_ALL"] = ascii;
+    expect_locale_shows_only_what_it_can(ascii, o, false);
+  }
+  RunOptions utf8;
+  utf8.env["LANG"] = "C.UTF-8";
+  expect_locale_shows_only_what_it_can("C.UTF-8", utf8, true);
+}
+
+TEST(HostBoard, StandardErrorIsAsciiInALatin1Locale) {
+  TempDir locales;
+  const std::string name = "de_DE.ISO-8859-1";
+  std::string make =
+      "localedef -i de_DE -f ISO-8859-1 " + locales / name + " >/dev/null 2>&1";
+  std::string check = "test \"$(LOCPATH=" + locales.path + " LC_ALL=" + name +
+                      " locale charmap 2>/dev/null)\" = ISO-8859-1";
+  if (std::system(make.c_str()) != 0 || std::system(check.c_str()) != 0)
+    GTEST_SKIP() << "localedef cannot build " << name
+                 << " here (tools/deps installs the locales package)";
+  RunOptions latin1;
+  latin1.env["LOCPATH"] = locales.path;
+  latin1.env["LC_ALL"] = name;
+  expect_locale_shows_only_what_it_can(name.c_str(), latin1, false);
 }
 
 }  // namespace
