@@ -116,15 +116,17 @@ check "the example configuration is the manual's" \
   cmp -s <(tr -d '\r' <"$root/share/doc/kova/examples/KOVA.CFG") \
   <(sed -n '/^A configuration for a board in/,/^\.fi/p' doc/kova.1 | sed '1,/^\.nf/d;/^\.fi/d;s/\\e/\\/g')
 
-# Runs $1 as cron would, with the board and the install moved under $work;
-# the listing must be the sample's.
-run_as_cron() {
+# Runs the command line $2 as cron would, with the board and the install
+# moved under $work; the listing must be the sample's. $3 is kova's path in
+# the command; the rest, if any, runs the shell (under limits).
+run_on_board() {
   local what=$1 cmd=$2 bin=$3
+  shift 3
   cmd=${cmd//\/srv\/dos\/c/$board}
   cmd=${cmd//$bin/$work/root$bin}
   rm -rf "$board/BBS/NEW" && mkdir "$board/BBS/NEW"
   local status=0
-  env -i HOME="$work" LOGNAME=root SHELL=/bin/sh PATH=/usr/bin:/bin \
+  "$@" env -i HOME="$work" LOGNAME=root SHELL=/bin/sh PATH=/usr/bin:/bin \
     /bin/sh -c "$cmd" >"$work/out" 2>"$work/err" || status=$?
   check "$what exits with 0 (got $status: $(cat "$work/err"))" test "$status" = 0
   check "$what writes the sample's listing into C:\\BBS\\NEW" \
@@ -137,17 +139,56 @@ cron=$(grep -m1 '^30 6 \* \* \* ' doc/kova.1) || fail "the manual has no crontab
 check "README's crontab line is the manual's" test "$(readme_command "30 6 * * *")" = "$cron"
 check "the installed crontab example is the manual's line" \
   test "$(grep -v '^#' "$root/share/doc/kova/examples/kova.crontab")" = "$cron"
-run_as_cron "the manual's crontab line" "$(cut -d' ' -f6- <<<"$cron")" /usr/local/bin/kova
+run_on_board "the manual's crontab line" "$(cut -d' ' -f6- <<<"$cron")" /usr/local/bin/kova
 
 # The packaged service as systemd would run it: its directory, its
-# environment, its command.
+# environment, its command, as a user of its own that may write only the
+# listing's folder, the board bound read-only (what of its sandbox can be
+# had without systemd).
 service=$work/deb/usr/share/doc/kova/examples/kova.service
 value() { sed -n "s/^$1=//p" "$service"; }
 mkdir -p "$work/root/usr/bin"
 cp "$work/deb/usr/bin/kova" "$work/root/usr/bin/kova"
-run_as_cron "the packaged kova.service" \
-  "cd $(value WorkingDirectory) && $(value Environment) $(value ExecStart)" /usr/bin/kova
+service_limits() {
+  local ro rw
+  ro=$(value ReadOnlyPaths) rw=$(value ReadWritePaths)
+  ro=${ro//\/srv\/dos\/c/$board} rw=${rw//\/srv\/dos\/c/$board}
+  chown nobody:nogroup "$rw"
+  unshare --mount --propagation private /bin/sh -c '
+    mount --bind "$2" "$2" && mount --rbind "$1" "$1" &&
+    mount -o remount,bind,ro "$1" && ! touch "$1/written" 2>/dev/null &&
+    shift 2 && exec setpriv --reuid nobody --regid nogroup --clear-groups \
+      --no-new-privs --inh-caps=-all --bounding-set=-all -- "$@"' \
+    sh "$ro" "$rw" "$@"
+}
+chmod a+x "$work"
+limits=service_limits
+unshare --mount true 2>/dev/null ||
+  { echo "docs_test: the service runs without its limits: no mount namespace here"; limits=; }
+run_on_board "the packaged kova.service" \
+  "cd $(value WorkingDirectory) && $(value Environment) $(value ExecStart)" /usr/bin/kova \
+  $limits
 check "the timer starts it every morning" grep -q '^OnCalendar=' \
   "$work/deb/usr/share/doc/kova/examples/kova.timer"
+
+# The units as systemd judges them, kova named where the package was
+# unpacked, its manual found there.
+if systemd-analyze --version >/dev/null 2>&1; then
+  units=$work/units
+  mkdir -p "$units"
+  sed "s|^ExecStart=/usr/bin/kova |ExecStart=$work/deb/usr/bin/kova |" "$service" \
+    >"$units/kova.service"
+  cp "$work/deb/usr/share/doc/kova/examples/kova.timer" "$units/"
+  verify=$(MANPATH=$work/deb/usr/share/man systemd-analyze verify \
+    "$units/kova.service" "$units/kova.timer" 2>&1) || true
+  check "systemd-analyze verify finds nothing in the units: $verify" test -z "$verify"
+  exposure=$(systemd-analyze security --offline=true "$service" 2>&1 |
+    sed -n 's/^→ Overall exposure level for kova.service: \([0-9.]*\) .*/\1/p')
+  echo "docs_test: kova.service's exposure: ${exposure:-none}"
+  check "the service's exposure is 2.0 or below" \
+    awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 2.0) }'
+else
+  echo "docs_test: units not verified: systemd-analyze cannot run here"
+fi
 
 echo "docs: $checks passed, 0 failed"
