@@ -19,6 +19,9 @@ enum class Failure {
   kUnopened,
   // An output could not be written.
   kUnwritten,
+  // The run may not go on with what it was given: `note` is the one line
+  // for standard error that says why.
+  kRefused,
 };
 
 // What the report of a failure names.
@@ -53,5 +56,12 @@ inline Outcome failure_of(Failure kind, std::string path, int error) {
   o.report = std::make_unique<FailureReport>();
   o.report->path = std::move(path);
   o.report->error = error;
+  return o;
+}
+
+// A refusal, with its line ("kova: ...", LF ended).
+inline Outcome refusal(std::string line) {
+  Outcome o = failure_of(Failure::kRefused, "", 0);
+  o.report->note = std::move(line);
   return o;
 }

@@ -24,9 +24,12 @@ enum class Pass { kScan = 0, kWrite = 1 };
 struct ListProblem {
   long area_number = 0;  // 1-based
   std::string_view area_directory;
-  std::string_view dos_path;    // as the record holds it
-  std::string host_path;        // what was opened
-  int error = 0;                // errno of the failed open
+  std::string_view dos_path;  // as the record holds it
+  std::string host_path;      // what was opened
+  int error = 0;              // errno of the failed open
+  // Set when the list opened but its copy could not be made in this
+  // directory (`error` is then the copy's).
+  std::string copy_directory;
   bool is_the_listing = false;  // it opened, as the listing being written
 };
 

@@ -536,81 +536,6 @@ TEST(Faults, TooFewFileDescriptorsNeverGiveAnIncompleteListingAndStatusZero) {
   EXPECT_EQ(completes, 3);
 }
 
-// Feeds a file list that is a FIFO: the first opening (the scan) gets
-// `first`; right after that opening the FIFO at `path` is replaced by a
-// second one (or removed), so the next opening, the writing pass's, can only
-// be that second FIFO, which gets `second`. Any later opening gets an empty
-// list, so kova cannot wait on the list for ever.
-struct ListFeed {
-  std::string path;
-  std::string first, second;
-  bool remove_after_first = false;
-  std::atomic<bool> run_over{false};
-  // Read after the thread is joined.
-  bool first_opened = false, second_opened = false, timed_out = false;
-};
-
-int open_when_read(ListFeed& f, const std::string& path,
-                   std::chrono::steady_clock::time_point deadline) {
-  while (!f.run_over) {
-    // O_NONBLOCK: the open fails with ENXIO until a reader has the FIFO open.
-    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      return fd;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      f.timed_out = true;
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return -1;
-}
-
-void write_and_close(int fd, const std::string& bytes) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    at += static_cast<size_t>(n);
-  }
-  ::close(fd);
-}
-
-void feed_list(ListFeed& f) {
-  // A reader that goes early must not kill the test with SIGPIPE.
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int fd = open_when_read(f, f.path, deadline);
-  if (fd >= 0) {
-    f.first_opened = true;
-    // kova's open has already reached the first FIFO; the swap cannot
-    // touch what the scan reads.
-    if (f.remove_after_first)
-      ::unlink(f.path.c_str());
-    else
-      ::rename((f.path + ".next").c_str(), f.path.c_str());
-    write_and_close(fd, f.first);
-    if (!f.remove_after_first) {
-      fd = open_when_read(f, f.path, deadline);
-      if (fd >= 0) {
-        f.second_opened = true;
-        write_and_close(fd, f.second);
-      }
-    }
-  }
-  while (!f.run_over) {
-    fd = ::open(f.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
 TEST(Faults, FileListThatChangesBetweenTheTwoReadings) {
   const std::string fresh = new_entry("FRESH.ZIP", 300);
   const std::string later = new_entry("LATER.ZIP", 4000);
@@ -641,22 +566,15 @@ TEST(Faults, FileListThatChangesBetweenTheTwoReadings) {
     Board b;
     b.record("Changing");
     b.area("Steady", steady);
-    ListFeed feed;
-    feed.path = b.list_path(1);
-    feed.first = c.first;
-    feed.second = c.second;
-    feed.remove_after_first = c.remove;
-    ASSERT_EQ(::mkfifo(feed.path.c_str(), 0644), 0);
-    if (!c.remove) {
-      ASSERT_EQ(::mkfifo((feed.path + ".next").c_str(), 0644), 0);
-    }
-    std::thread feeder(feed_list, std::ref(feed));
-    RunResult r = b.run();
-    feed.run_over = true;
-    feeder.join();
-    EXPECT_FALSE(feed.timed_out);
-    EXPECT_TRUE(feed.first_opened);
-    EXPECT_EQ(feed.second_opened, c.second_opened);
+    // The scan's opening swaps the list for its second state (or removes
+    // it) at once, so that the writing pass can only read that one.
+    const std::string path = b.list_path(1);
+    write_file(path, c.first);
+    if (!c.remove) write_file(path + ".next", c.second);
+    RunOptions o;
+    with_file_fault(o, "KOVA_TEST_SWAP_LIST", path);
+    RunResult r = b.run(o);
+    EXPECT_EQ(read_file(path + ".opens"), c.second_opened ? "oo" : "o");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, c.reported
                          ? "kova: Can't open Files.lst in "

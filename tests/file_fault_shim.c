@@ -8,13 +8,19 @@
    KOVA_TEST_RENAME_FAILS=<name> a rename onto <name> fails (EIO), as a
                                 commit that fails after others succeeded;
    KOVA_TEST_NO_LOCKS=1         flock fails (ENOLCK), as on NFS without its
-                                lock daemon.
+                                lock daemon;
+   KOVA_TEST_SWAP_LIST=<path>   each open of <path> adds a byte to
+                                <path>.opens, and the first is followed by a
+                                rename of <path>.next over <path> (or, with
+                                no such file, an unlink of <path>): a list
+                                that changes between two readings.
    Built without sanitizers, since it also goes into plain builds. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -44,6 +50,24 @@ static int refuses_tmpfile(int flags) {
     va_end(ap);                                                \
   }
 
+static void after_open(const char* path, int fd) {
+  const char* swap = getenv("KOVA_TEST_SWAP_LIST");
+  if (fd < 0 || swap == NULL || *swap == '\0' || strcmp(path, swap) != 0)
+    return;
+  char name[4096];
+  snprintf(name, sizeof name, "%s.opens", swap);
+  int (*real_open)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
+  int count = real_open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (count < 0) return;
+  int first = lseek(count, 0, SEEK_END) == 0;
+  ssize_t put = write(count, "o", 1);
+  (void)put;
+  close(count);
+  if (!first) return;
+  snprintf(name, sizeof name, "%s.next", swap);
+  if (rename(name, swap) != 0) unlink(swap);
+}
+
 #define SHIM_OPENAT(fn)                                              \
   int fn(int dir, const char* path, int flags, ...) {                \
     OPEN_MODE(flags, mode)                                           \
@@ -56,7 +80,9 @@ static int refuses_tmpfile(int flags) {
     OPEN_MODE(flags, mode)                                      \
     if (refuses_tmpfile(flags)) return -1;                      \
     int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, #fn); \
-    return real(path, flags, mode);                             \
+    int fd = real(path, flags, mode);                           \
+    after_open(path, fd);                                       \
+    return fd;                                                  \
   }
 
 SHIM_OPENAT(openat)

@@ -628,6 +628,7 @@ TEST(Reliability, LimitsOfTheHostEndCleanly) {
     const char* label;
     Limit limit;
   } cases[] = {
+      // No longer a matter of memory: a stream is read to a stated count.
       {"ulimit -v, farea.dat is /dev/zero", Limit::kMemoryEndless},
       {"ulimit -v, farea.dat a sparse 64 GiB", Limit::kMemoryHuge},
       {"ulimit -s 128, a normal run", Limit::kSmallStack},
@@ -665,7 +666,11 @@ TEST(Reliability, LimitsOfTheHostEndCleanly) {
                                  expected_totals(1, 7));
     } else {
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, "kova: out of memory\n");
+      EXPECT_EQ(r.err, c.limit == Limit::kMemoryEndless
+                           ? "kova: C:\\BBS\\mwork\\farea.dat is not a "
+                             "file-area file (" +
+                                 b.farea_path + ": more than 65535 records)\n"
+                           : "kova: out of memory\n");
       EXPECT_EQ(b.listing(), old_bytes);
     }
     EXPECT_EQ(leftovers(b.out), "");

@@ -19,6 +19,9 @@ void show_failure(StatusScreen& s, const Outcome& failure) {
       tell_problem(s, listing_unwritten_line(f.path, f.error));
       if (f.incomplete) tell_problem(s, listing_incomplete_line(f.path));
       break;
+    case Failure::kRefused:
+      tell_problem(s, f.note);
+      break;
     case Failure::kNone:
     case Failure::kConfigUnopened:
       break;

@@ -5,6 +5,7 @@
 
 #include "input/area_layout.h"
 #include "platform/files.h"
+#include "platform/stderr_text.h"
 
 namespace {
 
@@ -77,12 +78,14 @@ Outcome load_area_table(DosPathCache& paths, const std::string& area_file_path,
     o.report->host_path = host_path;
     return o;
   }
+  table.file = identity_of(file);
   // Room for every record at once: growing by doubling would hold two
   // copies of a large board's table for a moment.
   table.records.reserve(table.records.size() +
                         (file.size + kAreaRecordSize - 1) / kAreaRecordSize);
   constexpr size_t kBlock = kRecordsPerRead * kAreaRecordSize;
   auto block = std::make_unique<unsigned char[]>(kBlock);
+  const size_t first = table.records.size();
   for (;;) {
     // Fill whole records: a read may stop short of one before the end.
     size_t filled = 0;
@@ -101,6 +104,12 @@ Outcome load_area_table(DosPathCache& paths, const std::string& area_file_path,
       filled += static_cast<size_t>(got);
     }
     append_area_records(table, block.get(), filled);
+    // /dev/zero would fill the memory before it ended.
+    if (!file.regular && table.records.size() - first > kAreaStreamRecords)
+      return refusal("kova: " + stderr_dos_text(area_file_path) +
+                     " is not a file-area file (" +
+                     stderr_host_text(host_path) + ": more than " +
+                     std::to_string(kAreaStreamRecords) + " records)\n");
     if (at_end) return {};
   }
 }

@@ -10,6 +10,7 @@
 
 #include "outcome.h"
 #include "platform/dos_path.h"
+#include "platform/files.h"
 
 // The text fields point into the owning AreaTable's text (or, for a record
 // put together by hand, wherever its maker keeps the bytes).
@@ -32,7 +33,13 @@ struct AreaText {
 struct AreaTable {
   std::vector<AreaRecord> records;
   AreaText text;
+  FileIdentity file;  // the file-area file they were read from
 };
+
+// A file-area file that is no regular file (a device named by mistake) is
+// read up to this many records, more than any board has; a regular one
+// whatever its size.
+constexpr size_t kAreaStreamRecords = 65535;
 
 std::string make_area_file_path(const std::string& bbs_directory);
 // Decodes one record of n bytes (n <= 1280; the missing bytes count as
@@ -40,7 +47,8 @@ std::string make_area_file_path(const std::string& bbs_directory);
 AreaRecord decode_area_record(AreaText& text, const unsigned char* bytes,
                               size_t n);
 // Loads every record into `table`; a read error keeps the records read
-// before it. Fails when the file cannot be opened.
+// before it. Fails when the file cannot be opened, or is a stream of more
+// than kAreaStreamRecords records.
 Outcome load_area_table(DosPathCache& paths, const std::string& area_file_path,
                         AreaTable& table);
 // The same from raw bytes, for the loader and its tests.

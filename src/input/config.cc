@@ -69,6 +69,25 @@ int16_t number_of(const ConfigLine& line) {
 
 }  // namespace
 
+bool start_config_reader(DosTextReader& reader, const FileHandle& config,
+                         char* block, size_t size) {
+  if (config.regular) {
+    dos_text_start(reader, config, block, size);
+    return true;
+  }
+  // Read whole first: /dev/zero has no end to wait for.
+  size_t got = read_up_to(config, block, kConfigStreamLimit + 1);
+  if (got > kConfigStreamLimit) return false;
+  dos_text_start_read(reader, config, block, got);
+  return true;
+}
+
+std::string config_too_long_text(const std::string& config_path) {
+  return "kova: " + stderr_host_text(config_path) +
+         " is not a configuration file (more than " +
+         std::to_string(kConfigStreamLimit / 1024) + " KiB)\n";
+}
+
 ListerConfig read_config(DosTextReader& reader) {
   ListerConfig config;
   ConfigReads reads{reader};

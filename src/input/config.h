@@ -23,8 +23,17 @@ struct ListerConfig {
   size_t overlong_line_max = 0;
 };
 
+// A configuration that is no regular file (a device named by mistake) is
+// read up to this many bytes; a regular one whatever its size.
+constexpr size_t kConfigStreamLimit = 64 * 1024;
+// Starts `reader` over the open configuration with `block` (of `size`, more
+// than kConfigStreamLimit): false for a stream longer than that.
+bool start_config_reader(DosTextReader& reader, const FileHandle& config,
+                         char* block, size_t size);
 // Reads the lines of an open configuration file.
 ListerConfig read_config(DosTextReader& reader);
+// The refusal of a stream that goes on past kConfigStreamLimit.
+std::string config_too_long_text(const std::string& config_path);
 // "Can't open Config File" message for config_path, CR LF line ends.
 std::string config_open_error_text(const std::string& config_path);
 // The line for standard error that adds the system's reason to it, LF ended;

@@ -3,6 +3,8 @@
 #include "input/number_text.h"
 #include "platform/file_errors.h"
 #include "platform/files.h"
+#include "platform/private_temp.h"
+#include "platform/stderr_text.h"
 
 namespace {
 
@@ -49,7 +51,11 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
                        FileListShared& shared, Progress& progress,
                        FileHandle& list) {
   ListProblem problem;
-  if (which == Pass::kWrite && !pass.list_path.empty()) {
+  if (which == Pass::kWrite && pass.list_copy.is_open()) {
+    problem.host_path = pass.list_path;
+    problem.error = read_from_start(pass.list_copy, list);
+    pass.list_copy = FileHandle();
+  } else if (which == Pass::kWrite && !pass.list_path.empty()) {
     problem.host_path = pass.list_path;
     problem.error = open_for_reading(problem.host_path, list);
   } else {
@@ -69,16 +75,25 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
       }
     }
     pass.list_path.clear();
+    pass.list_copy = FileHandle();
   }
-  if (problem.error == 0) {
-    // A list that is the listing itself would feed the run its own output.
-    if (!shared.listing.known || !(identity_of(list) == shared.listing)) {
-      if (which == Pass::kScan) pass.list_path = problem.host_path;
-      return {};
-    }
+  // A list that is the listing itself would feed the run its own output.
+  if (problem.error == 0 && shared.listing.known &&
+      identity_of(list) == shared.listing) {
     close_file(list);
     problem.is_the_listing = true;
-  } else if (file_error_kind(problem.error) == FileErrorKind::kNoHandles) {
+  } else if (problem.error == 0 && which == Pass::kScan && !list.regular) {
+    // A stream gives its bytes once: the scan keeps them in a private file
+    // for the writing pass, where two readings would each get a part.
+    problem.error = make_private_temp(pass.list_copy, pass.list_copy_directory);
+    problem.copy_directory = pass.list_copy_directory;
+    if (problem.error != 0) close_file(list);
+  }
+  if (problem.error == 0 && !problem.is_the_listing) {
+    if (which == Pass::kScan) pass.list_path = problem.host_path;
+    return {};
+  }
+  if (file_error_kind(problem.error) == FileErrorKind::kNoHandles) {
     // The host's limit, not this list's fault: passing the area over would
     // leave a listing short of it.
     return failure_of(Failure::kUnopened, problem.host_path, problem.error);
@@ -91,6 +106,22 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
 }
 
 void start_file_list(FileListReader& r, const FileHandle& list,
-                     FileListShared& shared) {
+                     FileListShared& shared, const AreaPass* pass) {
   dos_text_start(r.text, list, shared.read_block.get(), kReadBlockSize);
+  if (pass != nullptr && !list.regular && pass->list_copy.is_open())
+    r.text.copy = &pass->list_copy;
+}
+
+void list_copy_failed(const AreaRecord& area, AreaPass& pass, int error,
+                      Progress& progress) {
+  ListProblem problem;
+  problem.host_path = pass.list_path;
+  problem.error = error;
+  problem.copy_directory = pass.list_copy_directory;
+  problem.area_number = pass.current_area + 1;
+  problem.area_directory = area.area_directory;
+  problem.dos_path = area.file_list_path;
+  pass.list_copy = FileHandle();
+  pass.area_has_new = false;
+  progress.list_missing(progress.sink, Pass::kScan, problem);
 }

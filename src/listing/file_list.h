@@ -34,8 +34,14 @@ struct FileListReads {
   const FileListLine* end() const { return read + count; }
 };
 
+// With `pass`, a stream's reads are kept in its list_copy as they go, for
+// the writing pass to read.
 void start_file_list(FileListReader& r, const FileHandle& list,
-                     FileListShared& shared);
+                     FileListShared& shared, const AreaPass* pass = nullptr);
+// The scan could not keep its stream's bytes: the area is passed over as a
+// list that could not be opened, with the copy's errno.
+void list_copy_failed(const AreaRecord& area, AreaPass& pass, int error,
+                      Progress& progress);
 // The next batch of reads; false at the end of the list (end of file,
 // Ctrl-Z or a read error). dos_text_needs_block(r.text) tells beforehand
 // whether this call fetches from the file.

@@ -53,6 +53,10 @@ struct AreaPass {
   // The host path the scan pass opened the list at; the writing pass opens
   // it again without looking it up. Its room is kept from area to area.
   std::string list_path;
+  // A list that is no regular file (a FIFO, a device) gives its bytes once:
+  // the scan copies them here, and both passes read the copy.
+  FileHandle list_copy;
+  std::string list_copy_directory;  // where it is
 };
 
 struct GrandTotals {

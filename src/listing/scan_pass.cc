@@ -48,7 +48,7 @@ size_t first_new_entry(const NewDateWindow window, const FileListReads& reads,
       scan.has_new = at < reads.count;
       // Once the area is known to have news, only the count still matters,
       // and only to a screen that shows it.
-      if (scan.has_new && !counted) {
+      if (scan.has_new && !counted && reader.text.copy == nullptr) {
         scan.lines += static_cast<int64_t>(at + 1);
         break;
       }
@@ -71,8 +71,12 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
   if (!list.is_open()) return {};
   progress.reading_list(progress.sink, area.file_list_path);
   FileListReader reader;
-  start_file_list(reader, list, shared);
+  start_file_list(reader, list, shared, &pass);
   const ScanResult scan = scan_list(inputs.new_dates, reader, progress);
+  if (reader.text.copy_error != 0) {
+    list_copy_failed(area, pass, reader.text.copy_error, progress);
+    return {};
+  }
   progress.lines = scan.lines;
   if (scan.has_new) pass.area_has_new = true;
   if (progress.line_read != nullptr && scan.lines > 0)

@@ -16,6 +16,8 @@ bool fetch_block(DosTextReader& r, bool& failed) {
   }
   r.pos = 0;
   r.end = static_cast<size_t>(got);
+  if (r.copy != nullptr && r.copy_error == 0)
+    r.copy_error = write_all(*r.copy, r.buf, r.end);
   // A regular file's short block is its last: no read of it waits.
   r.came_short = r.end < r.cap && !r.file->regular;
   return true;
@@ -32,6 +34,15 @@ void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
   r.end = 0;
   r.ended = false;
   r.came_short = false;
+  r.copy = nullptr;
+  r.copy_error = 0;
+}
+
+void dos_text_start_read(DosTextReader& r, const FileHandle& f, char* buffer,
+                         size_t length) {
+  dos_text_start(r, f, buffer, length);
+  r.end = length;
+  r.ended = true;
 }
 
 bool dos_text_fill(DosTextReader& r) {

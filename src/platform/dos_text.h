@@ -23,10 +23,18 @@ struct DosTextReader {
   // delivers as it goes, where the next read may well wait (never set for
   // a regular file).
   bool came_short = false;
+  // When set, every block read is written here too: a stream's one reading
+  // kept for a second. The first failure of that is kept.
+  const FileHandle* copy = nullptr;
+  int copy_error = 0;
 };
 
 void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
                     size_t capacity);
+// The same over a whole file already read into `buffer` (`length` bytes):
+// the reads end where the bytes do.
+void dos_text_start_read(DosTextReader& r, const FileHandle& f, char* buffer,
+                         size_t length);
 // Copies the next read (at most `limit` characters, its LF kept) into `out`
 // and returns its length; 0 when the file has ended. `out` must hold `limit`
 // bytes; no terminating zero is written.

@@ -111,6 +111,27 @@ int close_file(FileHandle& f) {
   return ::close(fd) == 0 ? 0 : errno;
 }
 
+int read_from_start(const FileHandle& f, FileHandle& out) {
+  int fd = ::fcntl(f.fd, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return errno;
+  FileHandle copy(fd);
+  if (::lseek(fd, 0, SEEK_SET) != 0) return errno;
+  copy.identity = f.identity;
+  copy.regular = true;
+  out = std::move(copy);
+  return 0;
+}
+
+size_t read_up_to(const FileHandle& f, char* buf, size_t n) {
+  size_t filled = 0;
+  while (filled < n) {
+    long got = read_some(f, buf + filled, n - filled);
+    if (got <= 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  return filled;
+}
+
 long read_some(const FileHandle& f, void* buf, size_t n) {
   ssize_t got;
   do {

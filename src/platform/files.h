@@ -46,6 +46,9 @@ int open_for_reading(const std::string& path, FileHandle& out);
 int open_truncating(const std::string& path, FileHandle& out);
 // Closes now, reporting the close's own failure.
 int close_file(FileHandle& f);
+// A second descriptor onto the regular file `f`, at its start (the two share
+// their offset).
+int read_from_start(const FileHandle& f, FileHandle& out);
 
 // A buffer for large reads. Page-aligned: the kernel copies into a
 // misaligned one at a third of the speed.
@@ -59,6 +62,9 @@ ReadBlock make_read_block(size_t n);
 // Reads up to n bytes, retrying on EINTR (after signals_attend()). Returns
 // the count, 0 at the end, -1 on an error.
 long read_some(const FileHandle& f, void* buf, size_t n);
+// Reads until n bytes are in or the file has ended: the count, which is
+// what came before an error too.
+size_t read_up_to(const FileHandle& f, char* buf, size_t n);
 // Writes all n bytes or returns the errno of the failure.
 int write_all(const FileHandle& f, const void* buf, size_t n);
 // The same on a descriptor the program does not own (standard output).

@@ -53,7 +53,10 @@ Outcome read_configuration(const CommandLine& cl, RunScreen& screen,
     return failure_of(Failure::kConfigUnopened, cl.config_path, err);
   }
   DosTextReader reader;
-  dos_text_start(reader, config_file, shared.read_block.get(), kReadBlockSize);
+  static_assert(kReadBlockSize > kConfigStreamLimit);
+  if (!start_config_reader(reader, config_file, shared.read_block.get(),
+                           kReadBlockSize))
+    return refusal(config_too_long_text(cl.config_path));
   inputs.config = read_config(reader);
   if (inputs.config.overlong_line != 0)
     tell_problem(screen.status,
