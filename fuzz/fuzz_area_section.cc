@@ -157,22 +157,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     forms_add(forms, make_text_form(text.fd));
     forms_add(forms, make_json_form(json.fd));
     forms_add(forms, make_html_form(html.fd));
-    inputs.forms = &forms;
     forms_header(forms, inputs);
     FileHandle file;
     require(open_truncating(inputs.listing_path, file) == 0,
             "cannot write the listing");
     ListingWriter writer;
     writer.fd = file.fd;
-    require(!write_pass(inputs, area, pass, shared, grand, writer, progress)
-                 .failed(),
+    ListingRun run{shared, writer, grand, progress, &forms};
+    require(!write_pass(inputs, area, pass, run).failed(),
             "the writing pass failed");
     require(listing_flush(writer) == 0, "the listing was not written");
     forms_grand_totals(forms, grand.file_count, grand.byte_count);
     for (int i = 0; i < forms.count; ++i)
       require(forms.forms[i].finish(forms.forms[i].state) == 0,
               "a form was not written");
-    inputs.forms = nullptr;
   }
   const std::string listing = slurp(inputs.listing_path);
 

@@ -14,6 +14,7 @@
 
 #include "listing/area_section.h"
 #include "listing/listing_file.h"
+#include "output/output_set.h"
 #include "test_util.h"
 
 namespace {
@@ -180,7 +181,36 @@ class ListingOnADate : public testing::Test {
     inputs.config.window_days = 10;
     inputs.new_dates = make_new_date_window(inputs.run_date, 10);
     inputs.listing_path = dir / "kova.lst";
-    inputs.listing_directory = dir.path;
+  }
+  // kova.lst as the run makes it: the one output of a set, the listing's
+  // writer over its descriptor.
+  struct Listing {
+    OutputSet set;
+    ListingWriter writer;
+  };
+  Outcome open(Listing& l) {
+    outputs_place(l.set, {output_request(OutputForm::kDos, nullptr,
+                                         inputs.listing_path)});
+    if (Outcome opened = outputs_open(l.set); opened.failed()) return opened;
+    l.writer.fd = output_handle(*l.set.outputs[0]).fd;
+    shared.listing = identity_of(output_handle(*l.set.outputs[0]));
+    return {};
+  }
+  Outcome write(Listing& l, Progress& p) {
+    ListingRun run{shared, l.writer, totals, p};
+    return write_listing(inputs, areas, run);
+  }
+  // The grand totals, sent and prepared.
+  Outcome finish(Listing& l) {
+    ListingRun run{shared, l.writer, totals, progress};
+    write_grand_totals(run);
+    if (int err = listing_flush(l.writer))
+      return failure_of(Failure::kUnwritten, inputs.listing_path, err);
+    return outputs_prepare(l.set);
+  }
+  Outcome commit(Listing& l) {
+    std::string report;
+    return outputs_commit(l.set, report);
   }
   void add_area(const std::string& name, const std::string& list_bytes,
                 uint16_t skip = 0) {
@@ -202,11 +232,11 @@ class ListingOnADate : public testing::Test {
     return section;
   }
   std::string listing() {
-    ListingFile file;
-    EXPECT_FALSE(
-        write_listing(inputs, areas, shared, totals, file, progress).failed());
-    EXPECT_FALSE(write_grand_totals(inputs, totals, file).failed());
-    EXPECT_FALSE(output_commit(file.output).failed());
+    Listing l;
+    EXPECT_FALSE(open(l).failed());
+    EXPECT_FALSE(write(l, progress).failed());
+    EXPECT_FALSE(finish(l).failed());
+    EXPECT_FALSE(commit(l).failed());
     return read_file(inputs.listing_path);
   }
   // What the listing's directory holds besides the file lists.
@@ -268,7 +298,6 @@ TEST_F(ListingOnADate, CopiesNewEntriesAndSkipsRepeatsOfTheLastWrittenLine) {
     areas = AreaTable();
     totals = GrandTotals();
     inputs.listing_path = d / "kova.lst";
-    inputs.listing_directory = d.path;
     add_area("Area", c.list);
     EXPECT_EQ(listing(),
               expected_header() +
@@ -396,9 +425,9 @@ TEST_F(ListingOnADate, FailedRunLeavesTheOldListingAndNoNewFile) {
   Told told;
   Progress p = telling(told);
   {
-    ListingFile file;
-    ASSERT_FALSE(
-        write_listing(inputs, areas, shared, totals, file, p).failed());
+    Listing l;
+    ASSERT_FALSE(open(l).failed());
+    ASSERT_FALSE(write(l, p).failed());
     EXPECT_EQ(read_file(inputs.listing_path), "the old listing");
     // The run ends here, as a signal or a failure would end it.
   }
@@ -419,20 +448,16 @@ TEST_F(ListingOnADate, ListingThatCannotBeCreatedIsAFailureWithItsReason) {
       {"kova.lst a directory", dir.path, true, EISDIR, false},
   };
   for (const auto& c : cases) {
-    inputs.listing_directory = c.directory;
     inputs.listing_path = c.directory + "/kova.lst";
     if (c.make_listing_a_directory) make_dirs(inputs.listing_path);
-    Told told;
-    Progress p = telling(told);
-    ListingFile file;
-    Outcome o = write_listing(inputs, areas, shared, totals, file, p);
+    Listing l;
+    Outcome o = open(l);
     ASSERT_EQ(o.failure, Failure::kUnopened) << c.label;
     EXPECT_TRUE(o.report->with_reason) << c.label;
     EXPECT_EQ(o.report->error, c.error) << c.label;
     EXPECT_EQ(o.report->path, inputs.listing_path) << c.label;
     EXPECT_EQ(o.report->directory, c.names_directory ? c.directory : "")
         << c.label;
-    EXPECT_EQ(told.areas_done, 0) << c.label;  // the box stays for it
   }
 }
 
@@ -442,15 +467,15 @@ TEST_F(ListingOnADate, RenameThatFailsIsAFailureAndTakesTheNewFile) {
   Progress p = telling(told);
   Outcome o;
   {
-    ListingFile file;
-    ASSERT_FALSE(
-        write_listing(inputs, areas, shared, totals, file, p).failed());
+    Listing l;
+    ASSERT_FALSE(open(l).failed());
+    ASSERT_FALSE(write(l, p).failed());
     EXPECT_EQ(told.areas_done, 1);
     // A directory appears at kova.lst before the end: a file cannot
     // replace it.
     make_dirs(dir / "kova.lst/inside");
-    EXPECT_FALSE(write_grand_totals(inputs, totals, file).failed());
-    o = output_commit(file.output);
+    EXPECT_FALSE(finish(l).failed());
+    o = commit(l);
   }
   ASSERT_EQ(o.failure, Failure::kUnopened);
   EXPECT_TRUE(o.report->with_reason);
@@ -473,16 +498,14 @@ TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenIsRefused) {
   };
   // The second area's list reaches the new file through the process's own
   // descriptors, whatever its name turns out to be.
-  ListingFile file;
+  Listing l;
   areas.records[1].file_list_path = "/proc/self/fd/X";
-  ASSERT_FALSE(create_listing(inputs, file).failed());
-  const std::string through_fd =
-      "/proc/self/fd/" + std::to_string(file.output.file.fd);
+  ASSERT_FALSE(open(l).failed());
+  const std::string through_fd = "/proc/self/fd/" + std::to_string(l.writer.fd);
   areas.records[1].file_list_path = through_fd;
-  shared.listing = identity_of(file.output.file);
   AreaPass pass;
   pass.current_area = 1;
-  ListingRun run{shared, file.writer, totals, p};
+  ListingRun run{shared, l.writer, totals, p};
   EXPECT_FALSE(
       process_area(inputs, run, areas.records[1], pass, Pass::kScan).failed());
   EXPECT_EQ(seen.missing, 1);

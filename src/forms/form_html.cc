@@ -33,8 +33,6 @@ struct HtmlForm {
   bool row_open = false;
 };
 
-HtmlForm& of(void* state) { return *static_cast<HtmlForm*>(state); }
-
 // CP437 text, escaped for an element's content or a quoted attribute.
 void add_text(HtmlForm& h, std::string_view cp437) {
   h.utf8.clear();
@@ -71,8 +69,7 @@ void add_number(HtmlForm& h, const char* cls, WideCount n) {
             "\">" + digits + "</data>";
 }
 
-void header(void* state, const ListingInputs& inputs) {
-  HtmlForm& h = of(state);
+void header(HtmlForm& h, const ListingInputs& inputs) {
   std::string date = iso_run_date(inputs.run_date);
   std::string days = std::to_string(inputs.config.window_days);
   h.page +=
@@ -96,8 +93,7 @@ void header(void* state, const ListingInputs& inputs) {
   send(h);
 }
 
-void area_start(void* state, long area_number, const AreaRecord& area) {
-  HtmlForm& h = of(state);
+void area_start(HtmlForm& h, long area_number, const AreaRecord& area) {
   std::string n = std::to_string(area_number);
   h.page += "<section id=\"area-" + n + "\" class=\"area\">\n<h2>Area " + n;
   if (!area.area_name.empty()) {
@@ -116,8 +112,7 @@ void close_row(HtmlForm& h) {
   h.row_open = false;
 }
 
-void line(void* state, const FormLine& line) {
-  HtmlForm& h = of(state);
+void form_line(HtmlForm& h, const FormLine& line) {
   if (line.new_entry || !h.row_open) {
     close_row(h);
     EntryFields f = split_entry_line(line.text);
@@ -142,8 +137,7 @@ void line(void* state, const FormLine& line) {
   send(h);
 }
 
-void area_end(void* state, const FormTotals& totals) {
-  HtmlForm& h = of(state);
+void area_end(HtmlForm& h, const FormTotals& totals) {
   close_row(h);
   h.page +=
       "</tbody>\n</table>\n<p class=\"totals\">Total files in this area: ";
@@ -154,8 +148,7 @@ void area_end(void* state, const FormTotals& totals) {
   send(h);
 }
 
-void grand_totals(void* state, const FormTotals& totals) {
-  HtmlForm& h = of(state);
+void grand_totals(HtmlForm& h, const FormTotals& totals) {
   h.page += "</main>\n<footer>\n<p class=\"totals grand\">Total files: ";
   add_number(h, "files", totals.files);
   h.page += "; for a size of ";
@@ -168,14 +161,4 @@ void grand_totals(void* state, const FormTotals& totals) {
 
 }  // namespace
 
-Form make_html_form(int fd) {
-  auto* h = new HtmlForm;
-  h->out.fd = fd;
-  Form f = form_over(h);
-  f.header = header;
-  f.area_start = area_start;
-  f.line = line;
-  f.area_end = area_end;
-  f.grand_totals = grand_totals;
-  return f;
-}
+Form make_html_form(int fd) { return make_form<HtmlForm>(fd); }

@@ -29,8 +29,6 @@ struct JsonForm {
   bool entry_open = false;
 };
 
-JsonForm& of(void* state) { return *static_cast<JsonForm*>(state); }
-
 void key(JsonForm& j, const char* name) { j.json.Key(name); }
 
 void text(JsonForm& j, std::string_view cp437) {
@@ -54,8 +52,7 @@ void totals_object(JsonForm& j, const FormTotals& t) {
   j.json.EndObject();
 }
 
-void header(void* state, const ListingInputs& inputs) {
-  JsonForm& j = of(state);
+void header(JsonForm& j, const ListingInputs& inputs) {
   std::string date = iso_run_date(inputs.run_date);
   j.json.StartObject();
   key(j, "generator");
@@ -70,8 +67,7 @@ void header(void* state, const ListingInputs& inputs) {
   j.json.StartArray();
 }
 
-void area_start(void* state, long area_number, const AreaRecord& area) {
-  JsonForm& j = of(state);
+void area_start(JsonForm& j, long area_number, const AreaRecord& area) {
   j.json.StartObject();
   key(j, "number");
   j.json.Int64(area_number);
@@ -90,8 +86,7 @@ void close_entry(JsonForm& j) {
   j.entry_open = false;
 }
 
-void line(void* state, const FormLine& line) {
-  JsonForm& j = of(state);
+void form_line(JsonForm& j, const FormLine& line) {
   if (line.new_entry || !j.entry_open) {
     close_entry(j);
     EntryFields f = split_entry_line(line.text);
@@ -116,8 +111,7 @@ void line(void* state, const FormLine& line) {
   }
 }
 
-void area_end(void* state, const FormTotals& totals) {
-  JsonForm& j = of(state);
+void area_end(JsonForm& j, const FormTotals& totals) {
   close_entry(j);
   j.json.EndArray();
   key(j, "totals");
@@ -125,8 +119,7 @@ void area_end(void* state, const FormTotals& totals) {
   j.json.EndObject();
 }
 
-void grand_totals(void* state, const FormTotals& totals) {
-  JsonForm& j = of(state);
+void grand_totals(JsonForm& j, const FormTotals& totals) {
   j.json.EndArray();
   key(j, "totals");
   totals_object(j, totals);
@@ -136,14 +129,4 @@ void grand_totals(void* state, const FormTotals& totals) {
 
 }  // namespace
 
-Form make_json_form(int fd) {
-  auto* j = new JsonForm;
-  j->out.fd = fd;
-  Form f = form_over(j);
-  f.header = header;
-  f.area_start = area_start;
-  f.line = line;
-  f.area_end = area_end;
-  f.grand_totals = grand_totals;
-  return f;
-}
+Form make_json_form(int fd) { return make_form<JsonForm>(fd); }

@@ -34,37 +34,30 @@ void send_layout(TextForm& t) {
   t.layout.used = 0;
 }
 
-TextForm& of(void* state) { return *static_cast<TextForm*>(state); }
-
-void header(void* state, const ListingInputs& inputs) {
-  TextForm& t = of(state);
+void header(TextForm& t, const ListingInputs& inputs) {
   t.run_date = inputs.run_date;
   write_header(t.layout);
   send_layout(t);
 }
 
-void area_start(void* state, long area_number, const AreaRecord& area) {
-  TextForm& t = of(state);
+void area_start(TextForm& t, long area_number, const AreaRecord& area) {
   write_section_title(t.layout, area_number, area.area_name);
   send_layout(t);
 }
 
-void line(void* state, const FormLine& line) {
-  TextForm& t = of(state);
+void form_line(TextForm& t, const FormLine& line) {
   t.utf8.clear();
   append_form_utf8(t.utf8, line.text);
   if (line.ended) t.utf8 += '\n';
   form_put(t.out, t.utf8);
 }
 
-void area_end(void* state, const FormTotals& totals) {
-  TextForm& t = of(state);
+void area_end(TextForm& t, const FormTotals& totals) {
   write_section_trailer(t.layout, totals.files, totals.bytes, t.run_date);
   send_layout(t);
 }
 
-void grand_totals(void* state, const FormTotals& totals) {
-  TextForm& t = of(state);
+void grand_totals(TextForm& t, const FormTotals& totals) {
   GrandTotals g;
   g.file_count = totals.files;
   g.byte_count = totals.bytes;
@@ -74,14 +67,4 @@ void grand_totals(void* state, const FormTotals& totals) {
 
 }  // namespace
 
-Form make_text_form(int fd) {
-  auto* t = new TextForm;
-  t->out.fd = fd;
-  Form f = form_over(t);
-  f.header = header;
-  f.area_start = area_start;
-  f.line = line;
-  f.area_end = area_end;
-  f.grand_totals = grand_totals;
-  return f;
-}
+Form make_text_form(int fd) { return make_form<TextForm>(fd); }

@@ -32,12 +32,32 @@ inline void form_put_char(FormWriter& w, char c) {
   w.buf[w.used++] = c;
 }
 
-// A form over a `State` made with new that writes through its `out`: every
-// form finishes and is released alike; the caller sets the events.
+// The one factory of the forms: a `State` made with new, writing to `fd`
+// through its `out`. Its events are the functions `header`, `area_start`,
+// `line`, `area_end` and `grand_totals` that take a `State&` first, found
+// beside the state type (in its file's own namespace). Every form finishes
+// and is released alike.
 template <class State>
-Form form_over(State* state) {
+Form make_form(int fd) {
+  auto* state = new State;
+  state->out.fd = fd;
   Form f;
   f.state = state;
+  f.header = [](void* s, const ListingInputs& inputs) {
+    header(*static_cast<State*>(s), inputs);
+  };
+  f.area_start = [](void* s, long area_number, const AreaRecord& area) {
+    area_start(*static_cast<State*>(s), area_number, area);
+  };
+  f.line = [](void* s, const FormLine& line) {
+    form_line(*static_cast<State*>(s), line);
+  };
+  f.area_end = [](void* s, const FormTotals& totals) {
+    area_end(*static_cast<State*>(s), totals);
+  };
+  f.grand_totals = [](void* s, const FormTotals& totals) {
+    grand_totals(*static_cast<State*>(s), totals);
+  };
   f.finish = [](void* s) { return form_flush(static_cast<State*>(s)->out); };
   f.release = [](void* s) { delete static_cast<State*>(s); };
   return f;

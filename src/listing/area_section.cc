@@ -123,29 +123,28 @@ int centring_spaces(size_t length) {
 }
 
 Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
-                   AreaPass& pass, FileListShared& shared, GrandTotals& totals,
-                   ListingWriter& listing, Progress& progress) {
+                   AreaPass& pass, ListingRun& run) {
   pass.area_files = 0;
   pass.area_bytes = 0;
   if (!pass.area_has_new) return {};
   if (area.skip_flag != 0) return {};
   FileHandle list;
-  if (Outcome opened =
-          open_area_list(area, pass, Pass::kWrite, shared, progress, list);
+  if (Outcome opened = open_area_list(area, pass, Pass::kWrite, run.shared,
+                                      run.progress, list);
       opened.failed())
     return opened;
   if (!list.is_open()) return {};
-  write_section_title(listing, pass.current_area + 1, area.area_name);
-  ListingForms* forms = inputs.forms;
+  write_section_title(run.listing, pass.current_area + 1, area.area_name);
+  ListingForms* forms = run.forms;
   if (forms != nullptr) forms_area_start(*forms, pass.current_area + 1, area);
   FileListReader reader;
-  start_file_list(reader, list, shared);
-  copy_new_entries(listing, inputs.new_dates, pass, reader, forms);
-  write_section_trailer(listing, pass.area_files, pass.area_bytes,
+  start_file_list(reader, list, run.shared);
+  copy_new_entries(run.listing, inputs.new_dates, pass, reader, forms);
+  write_section_trailer(run.listing, pass.area_files, pass.area_bytes,
                         inputs.run_date);
   if (forms != nullptr)
     forms_area_end(*forms, pass.area_files, pass.area_bytes);
-  totals.byte_count += pass.area_bytes;
-  totals.file_count += pass.area_files;
+  run.totals.byte_count += pass.area_bytes;
+  run.totals.file_count += pass.area_files;
   return {};
 }

@@ -14,8 +14,7 @@
 // Does nothing unless the scan pass found a new entry; adds the area's
 // totals to `totals`.
 Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
-                   AreaPass& pass, FileListShared& shared, GrandTotals& totals,
-                   ListingWriter& listing, Progress& progress);
+                   AreaPass& pass, ListingRun& run);
 // The ruled title block ahead of an area's entries, and the trailer after
 // them with the area's totals and today's date.
 void write_section_title(ListingWriter& w, long area_number,

@@ -13,18 +13,6 @@ Outcome unwritten(const std::string& path, int error) {
 
 }  // namespace
 
-Outcome create_listing(const ListingInputs& inputs, ListingFile& file) {
-  OutputFile& out = file.output;
-  out.path = inputs.listing_path;
-  if (!inputs.listing_is_stream) {
-    out.directory = inputs.listing_directory;
-    out.name = inputs.listing_name;
-    if (Outcome created = output_create(out); created.failed()) return created;
-  }
-  file.writer.fd = out.file.fd;
-  return {};
-}
-
 void write_header(ListingWriter& w) {
   listing_put(w, "\n\n");
   listing_put_repeated(w, ' ', 25);
@@ -50,9 +38,7 @@ Outcome process_area(const ListingInputs& inputs, ListingRun& run,
                      const AreaRecord& area, AreaPass& pass, Pass which) {
   if (which == Pass::kScan)
     return scan_pass(inputs, area, pass, run.shared, run.progress);
-  if (Outcome written = write_pass(inputs, area, pass, run.shared, run.totals,
-                                   run.listing, run.progress);
-      written.failed())
+  if (Outcome written = write_pass(inputs, area, pass, run); written.failed())
     return written;
   // Each section goes out whole, so that a full disk is told at the area
   // that met it.
@@ -62,16 +48,11 @@ Outcome process_area(const ListingInputs& inputs, ListingRun& run,
 }
 
 Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
-                      FileListShared& shared, GrandTotals& totals,
-                      ListingFile& file, Progress& progress) {
-  if (Outcome created = create_listing(inputs, file); created.failed())
-    return created;
-  shared.listing = identity_of(file.output.file);
-  write_header(file.writer);
-  if (inputs.forms != nullptr) forms_header(*inputs.forms, inputs);
-  if (int err = listing_flush(file.writer))
+                      ListingRun& run) {
+  write_header(run.listing);
+  if (run.forms != nullptr) forms_header(*run.forms, inputs);
+  if (int err = listing_flush(run.listing))
     return unwritten(inputs.listing_path, err);
-  ListingRun run{shared, file.writer, totals, progress};
   AreaPass pass;
   long count = static_cast<long>(areas.records.size());
   for (pass.current_area = 0; pass.current_area < count; ++pass.current_area) {
@@ -86,17 +67,13 @@ Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
         return done;
   }
   release_area_table(areas);
-  progress.areas_done(progress.sink);
+  run.progress.areas_done(run.progress.sink);
   return {};
 }
 
-Outcome write_grand_totals(const ListingInputs& inputs,
-                           const GrandTotals& totals, ListingFile& file) {
-  ListingWriter& w = file.writer;
-  write_grand_total_lines(w, totals);
-  if (inputs.forms != nullptr)
-    forms_grand_totals(*inputs.forms, totals.file_count, totals.byte_count);
-  if (int err = listing_flush(w)) return unwritten(inputs.listing_path, err);
-  if (!inputs.listing_is_stream) return output_prepare(file.output);
-  return {};
+void write_grand_totals(ListingRun& run) {
+  write_grand_total_lines(run.listing, run.totals);
+  if (run.forms != nullptr)
+    forms_grand_totals(*run.forms, run.totals.file_count,
+                       run.totals.byte_count);
 }

@@ -1,6 +1,6 @@
 // The state of the listing, split by how long each part lives: what set-up
 // hands the area loop, what every file list shares, one area's two passes,
-// and the grand totals.
+// the grand totals, and what the passes change for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "listing/listing_writer.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
+#include "progress.h"
 
 struct ListingForms;
 
@@ -23,15 +24,8 @@ struct ListingInputs {
   // Made once from run_date and config.window_days: what every pass of
   // every area tests dates against.
   NewDateWindow new_dates;
-  std::string listing_path;               // as messages name it
-  std::string listing_directory = ".";    // opened: a path of any length works
-  std::string listing_name = "kova.lst";  // its name in that directory
-  // The listing goes to a stream that the run opened into the ListingFile's
-  // writer (standard output, a FIFO, a device): written as it goes, with
-  // nothing to replace.
-  bool listing_is_stream = false;
-  AreaSelection areas;            // --only and --exclude
-  ListingForms* forms = nullptr;  // the other forms, when any is asked
+  std::string listing_path;  // as messages name it
+  AreaSelection areas;       // --only and --exclude
 };
 
 constexpr size_t kReadBlockSize = 128 * 1024;
@@ -62,4 +56,15 @@ struct AreaPass {
 struct GrandTotals {
   WideCount file_count = 0;
   WideCount byte_count = 0;
+};
+
+// What the passes change as they go, for the whole run: what every file
+// list shares, the listing written, its grand totals, who watches, and the
+// other forms (null when none is asked).
+struct ListingRun {
+  FileListShared& shared;
+  ListingWriter& listing;
+  GrandTotals& totals;
+  Progress& progress;
+  ListingForms* forms = nullptr;
 };

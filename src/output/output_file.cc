@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "platform/file_errors.h"
-#include "platform/signals.h"
 #include "platform/stderr_text.h"
 
 namespace {
@@ -57,25 +56,6 @@ Outcome copy_in(OutputFile& out, bool reserve) {
   return {};
 }
 
-Outcome commit_one(OutputFile& out) {
-  // Not prepared: there is nothing whole to put in place.
-  if (out.state != OutputState::kPrepared) return unwritten(out, EBADF);
-  FileReplacement& r = out.replacement;
-  if (out.copies) {
-    if (Outcome copied = copy_in(out, false); copied.failed()) return copied;
-  } else if (int err = replacement_rename(r, out.file)) {
-    // A sticky directory refuses the rename over another user's file; the
-    // file itself may still be the run's to write.
-    if (!lacks_permission(err)) return unopened(out, err);
-    if (int target = replacement_open_target(r))
-      return unopened(out, err, false, other_names_note(out, target));
-    if (Outcome copied = copy_in(out, true); copied.failed()) return copied;
-  }
-  replacement_abandon(r, out.file);  // what is left of the new file
-  out.state = OutputState::kCommitted;
-  return {};
-}
-
 }  // namespace
 
 OutputFile::~OutputFile() { output_abandon(*this); }
@@ -115,36 +95,25 @@ Outcome output_prepare(OutputFile& out) {
 }
 
 Outcome output_commit(OutputFile& out) {
-  OutputFile* one[] = {&out};
-  return output_commit_all(one, 1);
-}
-
-Outcome output_commit_all(OutputFile* const* outs, size_t count) {
-  signals_hold();
-  Outcome outcome;
-  for (size_t i = 0; i < count && !outcome.failed(); ++i)
-    outcome = commit_one(*outs[i]);
-  output_tell_on_stop(outs, count);
-  signals_release();
-  return outcome;
+  // Not prepared: there is nothing whole to put in place.
+  if (out.state != OutputState::kPrepared) return unwritten(out, EBADF);
+  FileReplacement& r = out.replacement;
+  if (out.copies) {
+    if (Outcome copied = copy_in(out, false); copied.failed()) return copied;
+  } else if (int err = replacement_rename(r, out.file)) {
+    // A sticky directory refuses the rename over another user's file; the
+    // file itself may still be the run's to write.
+    if (!lacks_permission(err)) return unopened(out, err);
+    if (int target = replacement_open_target(r))
+      return unopened(out, err, false, other_names_note(out, target));
+    if (Outcome copied = copy_in(out, true); copied.failed()) return copied;
+  }
+  replacement_abandon(r, out.file);  // what is left of the new file
+  out.state = OutputState::kCommitted;
+  return {};
 }
 
 void output_abandon(OutputFile& out) {
   replacement_abandon(out.replacement, out.file);
   if (out.state != OutputState::kCommitted) out.state = OutputState::kNone;
-}
-
-void output_tell_on_stop(const OutputFile* const* outs, size_t count) {
-  std::string note;
-  for (size_t i = 0; i < count; ++i) {
-    const OutputFile& out = *outs[i];
-    note += "; " + stderr_host_text(out.path);
-    if (out.damaged)
-      note += " may be incomplete";
-    else if (out.state == OutputState::kCommitted)
-      note += " is complete";
-    else
-      note += " is as it was";
-  }
-  signals_set_stop_note(note + "\n");
 }

@@ -13,11 +13,11 @@
 // room cannot be reserved) can leave the old file incomplete; the report
 // says so.
 //
-// Every message names the output by its path. Usage, for any number of
-// outputs:
+// Every message names the output by its path. Usage:
 //   output_create(a) ... (write to a.file.fd) ... output_prepare(a)
-//   OutputFile* all[] = {&a, &b}; output_commit_all(all, 2);
-// An output not committed takes its new file with it when it goes.
+//   (the ending signals held) output_commit(a)
+// An output not committed takes its new file with it when it goes. The
+// run's outputs are committed together, as a set (output/output_set.h).
 #pragma once
 
 #include <cstddef>
@@ -54,14 +54,7 @@ Outcome output_create(OutputFile& out);
 // way also locks the old file and reserves its room. A failure leaves the
 // old file as it was.
 Outcome output_prepare(OutputFile& out);
-// Commits one prepared output, the ending signals held.
+// Commits one prepared output; the caller holds the ending signals.
 Outcome output_commit(OutputFile& out);
-// Commits prepared outputs in order, the ending signals held throughout, up
-// to the first failure, which comes back; the outputs after it stay as they
-// were.
-Outcome output_commit_all(OutputFile* const* outs, size_t count);
 // The new file goes; the old file stays as it was.
 void output_abandon(OutputFile& out);
-// What a signal that ends the run says of these outputs from now on: each
-// path with "is as it was" or, once committed, "is complete".
-void output_tell_on_stop(const OutputFile* const* outs, size_t count);

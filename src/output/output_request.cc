@@ -16,6 +16,10 @@ OutputRequest output_request(OutputForm form, const char* option,
   r.option = option;
   r.path = path;
   r.place = output_place(path);
+  // kova.lst is replaced whole, whatever stands at its name: --output is
+  // the way to write into a stream.
+  if (option == nullptr) r.place.kind = OutputKind::kFile;
+  r.shown = r.place.kind == OutputKind::kStdout ? "standard output" : path;
   return r;
 }
 

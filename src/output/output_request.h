@@ -13,10 +13,13 @@ struct OutputRequest {
   OutputForm form = OutputForm::kDos;
   const char* option = nullptr;  // "--text" and so on; null for kova.lst
   std::string path;              // as given, or "./kova.lst"
+  std::string shown;             // as messages name it
   OutputPlace place;
 };
 
-// The request for `path`, placed now; `option` is null for ./kova.lst.
+// The request for `path`, placed now; `option` is null for ./kova.lst,
+// which is a file to replace whatever stands there.
+// Messages name it by its path, standard output as "standard output".
 OutputRequest output_request(OutputForm form, const char* option,
                              const std::string& path);
 // What makes the command line bad when two outputs are one file; empty when

@@ -149,3 +149,21 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
   }
   return parsed;
 }
+
+std::vector<OutputRequest> requested_outputs(const Options& options,
+                                             const std::string& listing_path) {
+  std::vector<OutputRequest> out;
+  if (options.output.empty()) {
+    out.push_back(output_request(OutputForm::kDos, nullptr, "./kova.lst"));
+    out.back().shown = listing_path;
+  } else {
+    out.push_back(output_request(OutputForm::kDos, "--output", options.output));
+  }
+  if (!options.text.empty())
+    out.push_back(output_request(OutputForm::kText, "--text", options.text));
+  if (!options.html.empty())
+    out.push_back(output_request(OutputForm::kHtml, "--html", options.html));
+  if (!options.json.empty())
+    out.push_back(output_request(OutputForm::kJson, "--json", options.json));
+  return out;
+}

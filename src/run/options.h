@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "listing/area_selection.h"
+#include "output/output_request.h"
 
 enum class OptionId {
   kHelp,
@@ -57,3 +58,9 @@ struct ParsedArguments {
 };
 
 ParsedArguments parse_arguments(int argc, const char* const* argv);
+
+// The outputs the options ask for: the DOS listing first (kova.lst, named in
+// messages as `listing_path`, or --output), then each form given, in the
+// order text, HTML, JSON.
+std::vector<OutputRequest> requested_outputs(const Options& options,
+                                             const std::string& listing_path);

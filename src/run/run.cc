@@ -10,18 +10,20 @@
 #include "console/screen_progress.h"
 #include "console/status_box.h"
 #include "console/status_screen.h"
+#include "forms/forms.h"
 #include "input/area_file.h"
 #include "input/calendar.h"
 #include "input/config.h"
 #include "listing/listing_file.h"
+#include "listing/listing_forms.h"
 #include "listing/listing_state.h"
+#include "output/output_set.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 #include "product.h"
 #include "run/command_line.h"
-#include "run/run_outputs.h"
 
 namespace {
 
@@ -113,40 +115,75 @@ int end_run(RunScreen& screen, const Outcome& outcome) {
   return outcome.failed() ? 1 : 0;
 }
 
+// The requests after the first are forms: kDos is never one of them.
+Form make_form(OutputForm form, int fd) {
+  if (form == OutputForm::kText) return make_text_form(fd);
+  if (form == OutputForm::kHtml) return make_html_form(fd);
+  return make_json_form(fd);
+}
+
+// The listing's writer and the other forms, each over its output.
+void start_writers(const OutputSet& outputs, ListingWriter& listing,
+                   ListingForms& forms) {
+  listing.fd = output_handle(*outputs.outputs[0]).fd;
+  for (size_t i = 1; i < outputs.outputs.size(); ++i) {
+    const SetOutput& out = *outputs.outputs[i];
+    forms_add(forms, make_form(out.request.form, output_handle(out).fd));
+  }
+}
+
+// Every writer sends what it holds; the first that fails is named.
+Outcome send_writers(const OutputSet& outputs, ListingWriter& listing,
+                     ListingForms& forms) {
+  if (int err = listing_flush(listing))
+    return failure_of(Failure::kUnwritten, outputs.outputs[0]->file.path, err);
+  for (int i = 0; i < forms.count; ++i) {
+    const Form& form = forms.forms[i];
+    if (int err = form.finish(form.state))
+      return failure_of(Failure::kUnwritten,
+                        outputs.outputs[static_cast<size_t>(i) + 1]->file.path,
+                        err);
+  }
+  return {};
+}
+
 // The listing and its other forms, from one reading of the lists: every
 // output is prepared before any is committed.
-Outcome write_outputs(ListingInputs& inputs, AreaTable& areas,
-                      FileListShared& shared, ListingFile& listing,
-                      RunOutputs& outputs, RunScreen& screen) {
-  if (Outcome opened = open_forms(outputs); opened.failed()) return opened;
-  if (outputs.form_count > 0) inputs.forms = &outputs.listing_forms;
-  tell_outputs_on_stop(inputs, listing, outputs);
+Outcome write_outputs(const ListingInputs& inputs, AreaTable& areas,
+                      FileListShared& shared, OutputSet& outputs,
+                      RunScreen& screen) {
+  if (Outcome opened = outputs_open(outputs); opened.failed()) return opened;
+  shared.listing = identity_of(output_handle(*outputs.outputs[0]));
+  ListingWriter listing;
+  ListingForms forms;
+  start_writers(outputs, listing, forms);
   Progress progress = screen_progress(screen.status);
   GrandTotals totals;
-  Outcome outcome =
-      write_listing(inputs, areas, shared, totals, listing, progress);
-  if (!outcome.failed()) outcome = write_grand_totals(inputs, totals, listing);
-  if (!outcome.failed()) outcome = prepare_forms(outputs);
+  ListingRun run{shared, listing, totals, progress,
+                 forms.count > 0 ? &forms : nullptr};
+  Outcome outcome = write_listing(inputs, areas, run);
   if (outcome.failed()) return outcome;
+  write_grand_totals(run);
+  if (Outcome sent = send_writers(outputs, listing, forms); sent.failed())
+    return sent;
+  if (Outcome prepared = outputs_prepare(outputs); prepared.failed())
+    return prepared;
   std::string report;
-  outcome = commit_outputs(inputs, listing, outputs, report);
+  outcome = outputs_commit(outputs, report);
   if (!report.empty()) tell_problem(screen.status, report);
   return outcome;
 }
 
-int list_new_files(const CommandLine& cl, RunOutputs& outputs,
+int list_new_files(const CommandLine& cl,
+                   const std::vector<OutputRequest>& requests,
                    RunScreen& screen) {
+  // From here on a signal that ends the run says what became of each file.
+  OutputSet outputs;
+  outputs_place(outputs, requests);
   ListingInputs inputs;
   FileListShared shared;
   AreaTable areas;
-  ListingFile listing;
-  inputs.listing_path = make_listing_path(current_directory());
-  listing.output.path = inputs.listing_path;
-  if (Outcome placed = open_listing_place(outputs.requests[0], inputs, listing);
-      placed.failed())
-    return end_run(screen, placed);
-  // From here on a signal that ends the run says what became of kova.lst.
-  tell_outputs_on_stop(inputs, listing, outputs);
+  inputs.listing_path = outputs.outputs[0]->file.path;
   if (Outcome read = read_configuration(cl, screen, inputs, shared);
       read.failed())
     return end_run(screen, read);
@@ -155,8 +192,7 @@ int list_new_files(const CommandLine& cl, RunOutputs& outputs,
       set_up.failed())
     return end_run(screen, set_up);
   show_banner(screen.status, kProgramVersion);
-  return end_run(
-      screen, write_outputs(inputs, areas, shared, listing, outputs, screen));
+  return end_run(screen, write_outputs(inputs, areas, shared, outputs, screen));
 }
 
 }  // namespace
@@ -164,9 +200,9 @@ int list_new_files(const CommandLine& cl, RunOutputs& outputs,
 int run(int argc, const char* const* argv) {
   CommandLine cl = parse_command_line(argc, argv);
   if (cl.verdict != CommandLineVerdict::kRun) return print_verdict(cl);
-  RunOutputs outputs;
-  outputs.requests = requested_outputs(cl.options);
-  std::string same = same_file_error(outputs.requests);
+  std::vector<OutputRequest> requests =
+      requested_outputs(cl.options, make_listing_path(current_directory()));
+  std::string same = same_file_error(requests);
   if (!same.empty()) {
     write_stderr(bad_option_text(same));
     return 1;
@@ -175,9 +211,9 @@ int run(int argc, const char* const* argv) {
   // on leaves the terminal sane and no new file behind.
   signals_install();
   RunScreen screen;
-  open_run_screen(screen, writes_stdout(outputs.requests));
+  open_run_screen(screen, writes_stdout(requests));
   try {
-    return list_new_files(cl, outputs, screen);
+    return list_new_files(cl, requests, screen);
   } catch (const std::bad_alloc&) {
     // The one exception a step lets through: by now the listing's new file
     // has gone with the frames that held it.

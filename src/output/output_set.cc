@@ -1,0 +1,108 @@
+#include "output/output_set.h"
+
+#include "output/output_place.h"
+#include "platform/signals.h"
+#include "platform/stderr_text.h"
+
+namespace {
+
+int open_place(const OutputRequest& r, FileHandle& out) {
+  if (r.place.kind == OutputKind::kStdout) return open_stdout(out);
+  return open_stream(r.path, out);
+}
+
+// The files among the outputs, in order: streams have nothing to commit.
+std::vector<OutputFile*> files_of(OutputSet& set) {
+  std::vector<OutputFile*> files;
+  for (auto& out : set.outputs)
+    if (!out->is_stream()) files.push_back(&out->file);
+  return files;
+}
+
+// What a signal that ends the run says of the files from now on: each path
+// with "is as it was" or, once committed, "is complete". Called with the
+// signals held, or before anything was created.
+void tell_on_stop(OutputSet& set) {
+  std::string note;
+  for (const OutputFile* file : files_of(set)) {
+    note += "; " + stderr_host_text(file->path);
+    if (file->damaged)
+      note += " may be incomplete";
+    else if (file->state == OutputState::kCommitted)
+      note += " is complete";
+    else
+      note += " is as it was";
+  }
+  signals_set_stop_note(note + "\n");
+}
+
+std::string names(const std::vector<OutputFile*>& files, size_t from,
+                  size_t to) {
+  std::string t;
+  for (size_t i = from; i < to; ++i) {
+    if (i > from) t += i + 1 == to ? " and " : ", ";
+    t += stderr_host_text(files[i]->path);
+  }
+  return t;
+}
+
+}  // namespace
+
+bool writes_stdout(const std::vector<OutputRequest>& requests) {
+  for (const OutputRequest& r : requests)
+    if (r.place.kind == OutputKind::kStdout) return true;
+  return false;
+}
+
+void outputs_place(OutputSet& set, const std::vector<OutputRequest>& requests) {
+  for (const OutputRequest& r : requests) {
+    auto out = std::make_unique<SetOutput>();
+    out->request = r;
+    out->file.path = r.shown;
+    out->file.directory = r.place.directory;
+    out->file.name = r.place.name;
+    set.outputs.push_back(std::move(out));
+  }
+  tell_on_stop(set);
+}
+
+Outcome outputs_open(OutputSet& set) {
+  for (auto& out : set.outputs) {
+    if (!out->is_stream()) {
+      if (Outcome created = output_create(out->file); created.failed())
+        return created;
+    } else if (int err = open_place(out->request, out->stream)) {
+      return failure_of(Failure::kUnopened, out->file.path, err);
+    }
+  }
+  return {};
+}
+
+const FileHandle& output_handle(const SetOutput& out) {
+  return out.is_stream() ? out.stream : out.file.file;
+}
+
+Outcome outputs_prepare(OutputSet& set) {
+  for (OutputFile* file : files_of(set))
+    if (Outcome prepared = output_prepare(*file); prepared.failed())
+      return prepared;
+  return {};
+}
+
+Outcome outputs_commit(OutputSet& set, std::string& report) {
+  std::vector<OutputFile*> files = files_of(set);
+  signals_hold();
+  Outcome outcome;
+  size_t done = 0;
+  for (; done < files.size(); ++done) {
+    outcome = output_commit(*files[done]);
+    if (outcome.failed()) break;
+  }
+  tell_on_stop(set);
+  signals_release();
+  if (outcome.failed() && done > 0)
+    report = "kova: " + names(files, 0, done) + (done == 1 ? " was" : " were") +
+             " replaced; " + names(files, done, files.size()) +
+             (files.size() - done == 1 ? " was" : " were") + " not\n";
+  return outcome;
+}

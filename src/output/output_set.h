@@ -1,0 +1,53 @@
+// The run's outputs as one set: the DOS listing first, then the forms the
+// command line asks for. Each file is replaced whole or not at all; a stream
+// (standard output, a FIFO, a device) is written as it goes. Every file is
+// prepared before any is committed, and the commits run with the ending
+// signals held.
+//
+// From the moment it is placed, the set alone tells the signals what a run
+// ended now leaves of its files: each is "as it was" until its commit, then
+// "complete".
+//
+// Usage:
+//   outputs_place(set, requests) ... outputs_open(set)
+//   ... (each output written through output_handle(*set.outputs[i]).fd;
+//        every writer sends what it holds) ...
+//   outputs_prepare(set); outputs_commit(set, report)
+// Whatever is not committed when the set goes takes its new file with it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outcome.h"
+#include "output/output_file.h"
+#include "output/output_request.h"
+#include "platform/files.h"
+
+struct SetOutput {
+  OutputRequest request;
+  OutputFile file;    // a file, replaced; its path names the output either way
+  FileHandle stream;  // or a stream, written to
+  bool is_stream() const { return request.place.kind != OutputKind::kFile; }
+};
+
+struct OutputSet {
+  std::vector<std::unique_ptr<SetOutput>> outputs;  // [0] is the DOS listing
+};
+
+// Whether any output goes to standard output: the run is then headless.
+bool writes_stdout(const std::vector<OutputRequest>& requests);
+// Takes the outputs asked for, each named as its request shows it.
+void outputs_place(OutputSet& set, const std::vector<OutputRequest>& requests);
+// Creates each file and opens each stream, in order, up to the first
+// failure, which comes back.
+Outcome outputs_open(OutputSet& set);
+// What the output's content is written to, once open.
+const FileHandle& output_handle(const SetOutput& out);
+// Puts each file's new content, all written by now, on the disk, in order.
+Outcome outputs_prepare(OutputSet& set);
+// Commits every prepared file, in order, up to the first failure, which
+// comes back. When it fails after others, `report` is set to a line naming
+// which were replaced and which were not.
+Outcome outputs_commit(OutputSet& set, std::string& report);
