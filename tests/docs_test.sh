@@ -135,7 +135,10 @@ run_on_board() {
     test "$(grep -c '' "$work/err")" = 1 -a -n "$(grep -F 'C:\BBS\FILES\CDROM' "$work/err")"
 }
 
-cron=$(grep -m1 '^30 6 \* \* \* ' doc/kova.1) || fail "the manual has no crontab line"
+# The installed manual, its lines continued with a backslash joined.
+manual() { zcat "$1" | sed -e ':a' -e '/\\$/{N;s/\\\n//;ba' -e '}'; }
+cron=$(manual "$root/share/man/man1/kova.1.gz" | grep -m1 '^30 6 \* \* \* ') ||
+  fail "the manual has no crontab line"
 check "README's crontab line is the manual's" test "$(readme_command "30 6 * * *")" = "$cron"
 check "the installed crontab example is the manual's line" \
   test "$(grep -v '^#' "$root/share/doc/kova/examples/kova.crontab")" = "$cron"
@@ -168,6 +171,22 @@ unshare --mount true 2>/dev/null ||
 run_on_board "the packaged kova.service" \
   "cd $(value WorkingDirectory) && $(value Environment) $(value ExecStart)" /usr/bin/kova \
   $limits
+# The manual as installed: its paths filled in, its date the release's,
+# silent under mandoc's and groff's checks.
+release=$(sed -n '1s/^kova (\([^)]*\)).*/\1/p' contrib/debian/changelog)
+released=$(date -u -d "$(sed -n '0,/^ -- /s/^ -- .*>  //p' contrib/debian/changelog)" +%F)
+check "the manual's header is release $release of $released" \
+  grep -qx ".TH KOVA 1 $released \"kova $release\" \"User Commands\"" doc/kova.1
+for p in "$root:/usr/local" "$work/deb/usr:/usr"; do
+  page=${p%%:*}/share/man/man1/kova.1.gz prefix=${p#*:}
+  check "$page names kova in $prefix/bin" \
+    grep -q "^$prefix/bin/kova /srv/dos/c/BBS/KOVA.CFG\$" <(zcat "$page")
+  check "$page names its files in $prefix/share/doc/kova" \
+    grep -q "^\.B \\\\%$prefix/share/doc/kova/copyright" <(zcat "$page")
+  check "$page has no path left to fill in" test -z "$(zcat "$page" | grep -F '@KOVA_')"
+  lint=$(zcat "$page" | mandoc -Tlint 2>&1; zcat "$page" | groff -man -ww -z 2>&1)
+  check "mandoc and groff find nothing in $page: $lint" test -z "$lint"
+done
 check "the timer starts it every morning" grep -q '^OnCalendar=' \
   "$work/deb/usr/share/doc/kova/examples/kova.timer"
 

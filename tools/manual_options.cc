@@ -31,6 +31,25 @@ std::string roff(const std::string& text) {
   return out;
 }
 
+// Filled text in lines of at most 80 bytes, as the manual's other lines
+// are; a line that would begin with a control character is escaped.
+std::string wrapped(const std::string& text) {
+  std::string out, line, word;
+  std::istringstream words(text);
+  while (words >> word) {
+    if (!line.empty() && line.size() + 1 + word.size() > 80) {
+      out += line + "\n";
+      line.clear();
+    }
+    if (line.empty() && (word[0] == '.' || word[0] == '\''))
+      line = "\\&";
+    else if (!line.empty())
+      line += ' ';
+    line += word;
+  }
+  return out + line + "\n";
+}
+
 std::string option_list() {
   std::string t;
   for (const OptionSpec& o : option_table()) {
@@ -45,7 +64,7 @@ std::string option_list() {
     std::string help = o.help;
     help[0] =
         static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
-    t += roff(help) + ".\n";
+    t += wrapped(roff(help) + ".");
   }
   return t;
 }
