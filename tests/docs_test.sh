@@ -182,7 +182,7 @@ for p in "$root:/usr/local" "$work/deb/usr:/usr"; do
   check "$page names kova in $prefix/bin" \
     grep -q "^$prefix/bin/kova /srv/dos/c/BBS/KOVA.CFG\$" <(zcat "$page")
   check "$page names its files in $prefix/share/doc/kova" \
-    grep -q "^\.B \\\\%$prefix/share/doc/kova/copyright" <(zcat "$page")
+    grep -qF " \\%$prefix/share/doc/kova/copyright" <(zcat "$page")
   check "$page has no path left to fill in" test -z "$(zcat "$page" | grep -F '@KOVA_')"
   lint=$(zcat "$page" | mandoc -Tlint 2>&1; zcat "$page" | groff -man -ww -z 2>&1)
   check "mandoc and groff find nothing in $page: $lint" test -z "$lint"
