@@ -70,3 +70,36 @@ TEST(FileReplacement, TheSweepTakesOnlyUnlockedLeftoversOfThePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileReplacement, ADotNameFitsWhereverTheNameItselfFits) {
+  const std::string long_name(250, 'n');
+  // "é" is two bytes: a cut between them would be no UTF-8.
+  const std::string accented = std::string(240, 'a') + "\xC3\xA9" + "zz";
+  const struct {
+    std::string name;
+    long name_max;
+    std::string stem;
+  } cases[] = {
+      {"kova.lst", 255, ".kova.lst."},
+      {std::string(243, 'n'), 255, "." + std::string(243, 'n') + "."},
+      {long_name, 255, "." + std::string(243, 'n') + "."},
+      {long_name, 14, ".nn."},
+      {accented, 255, "." + std::string(240, 'a') + "\xC3\xA9" + "z."},
+      {accented, 254, "." + std::string(240, 'a') + "\xC3\xA9."},
+      {accented, 253, "." + std::string(240, 'a') + "."},
+      {"kova.lst", -1, ".kova.lst."},  // no limit known: the usual one
+  };
+  for (const auto& c : cases) {
+    const std::string stem = temp_name_stem(c.name, c.name_max);
+    EXPECT_EQ(stem, c.stem) << c.name.size() << " in " << c.name_max;
+    const size_t max = c.name_max > 0 ? c.name_max : 255;
+    EXPECT_LE(stem.size() + kTempNameLetters, max) << c.name.size();
+    EXPECT_TRUE(is_temp_name(stem, stem + "abcde01234"));
+    EXPECT_FALSE(is_temp_name(stem, stem + "abcde0123"));
+    EXPECT_FALSE(is_temp_name(stem, stem + "abcdE01234"));
+  }
+}
+
+}  // namespace

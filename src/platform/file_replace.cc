@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kNameTries = 64;
-constexpr int kNameLetters = 10;
 // Where locks may be local to one host, a dot-file must also be this old
 // before it counts as left over.
 constexpr time_t kNetworkStaleSeconds = 60 * 60;
@@ -34,23 +33,13 @@ int open_at(int dir, const char* name, int flags, mode_t mode = 0) {
 
 // A dot-name: a BBS's file listing offers no such file to its callers. Not
 // guessable, so that no one can hold the name ready for the run.
-std::string new_temp_name(const std::string& name) {
+std::string new_temp_name(const FileReplacement& r) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
-  std::string temp = "." + name + ".";
-  for (int i = 0; i < kNameLetters; ++i)
+  std::string temp = temp_name_stem(r.name, r.name_max);
+  for (size_t i = 0; i < kTempNameLetters; ++i)
     temp += kLetters[random() % (sizeof kLetters - 1)];
   return temp;
-}
-
-bool is_temp_name(const std::string& name, const char* candidate) {
-  std::string_view c(candidate);
-  std::string prefix = "." + name + ".";
-  if (c.size() != prefix.size() + kNameLetters || !c.starts_with(prefix))
-    return false;
-  for (char ch : c.substr(prefix.size()))
-    if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))) return false;
-  return true;
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -102,7 +91,7 @@ int create_unnamed(int dir, const char* where, mode_t mode, FileHandle& out) {
 int create_named(FileReplacement& r, FileHandle& content) {
   int err = EEXIST;
   for (int i = 0; i < kNameTries; ++i) {
-    std::string temp = new_temp_name(r.name);
+    std::string temp = new_temp_name(r);
     // Named before it exists: a signal in between removes nothing else.
     int slot = signals_remove_on_death(r.directory.fd, temp.c_str());
     int fd =
@@ -185,10 +174,37 @@ int lock_target(int fd) {
 
 }  // namespace
 
+std::string temp_name_stem(const std::string& name, long name_max) {
+  const size_t room = name_max > 0 ? static_cast<size_t>(name_max) : 255;
+  // Two dots and the letters, at the least a byte of the name.
+  if (room < kTempNameLetters + 3) return ".";
+  size_t keep = name.size();
+  if (keep + kTempNameLetters + 2 > room) {
+    keep = room - kTempNameLetters - 2;
+    // Not in the middle of a UTF-8 character: some filesystems refuse that.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+      --keep;
+  }
+  return "." + name.substr(0, keep) + ".";
+}
+
+bool is_temp_name(const std::string& stem, std::string_view candidate) {
+  if (candidate.size() != stem.size() + kTempNameLetters ||
+      !candidate.starts_with(stem))
+    return false;
+  for (char ch : candidate.substr(stem.size()))
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))) return false;
+  return true;
+}
+
 int replacement_open_directory(const std::string& path, FileReplacement& r) {
   int fd = open_at(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY);
   if (fd < 0) return errno;
   r.directory = FileHandle(fd);
+  // The dot-names must fit where a name just fits.
+  errno = 0;
+  long max = ::fpathconf(fd, _PC_NAME_MAX);
+  if (max > 0) r.name_max = max;
   return 0;
 }
 
@@ -242,7 +258,8 @@ void replacement_sweep(const FileReplacement& r) {
     return;
   }
   while (struct dirent* e = ::readdir(listing))
-    if (is_temp_name(r.name, e->d_name) && r.temp_name != e->d_name)
+    if (is_temp_name(temp_name_stem(r.name, r.name_max), e->d_name) &&
+        r.temp_name != e->d_name)
       sweep_one(r.directory.fd, e->d_name);
   ::closedir(listing);
 }
@@ -270,7 +287,7 @@ int replacement_finish(FileReplacement& r, const FileHandle& content) {
 int replacement_rename(FileReplacement& r, const FileHandle& content) {
   int err = EEXIST;
   for (int i = 0; r.temp_name.empty() && i < kNameTries; ++i) {
-    std::string temp = new_temp_name(r.name);
+    std::string temp = new_temp_name(r);
     int slot = signals_remove_on_death(r.directory.fd, temp.c_str());
     if (::linkat(AT_FDCWD, proc_path(content.fd).c_str(), r.directory.fd,
                  temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -21,12 +22,22 @@ struct FileReplacement {
   FileHandle directory;   // where the name is, opened for lookups only
   std::string name;       // the name replaced, e.g. "kova.lst"
   std::string temp_name;  // its dot-name in `directory`; empty while unnamed
+  long name_max = 255;    // the longest name `directory` takes
   int death_slot = -1;    // the signals' slot that removes temp_name
   // The copy's way: the old file, opened for writing and locked from
   // replacement_reserve() on. Open only on that way.
   FileHandle target;
   long long length = 0;  // of the new content, once prepared
 };
+
+// The random letters that end a dot-name.
+constexpr size_t kTempNameLetters = 10;
+// What `name`'s dot-names start with: "." + name + "." and the letters,
+// where that fits in `name_max` bytes; else the name is cut (at a UTF-8
+// character's start) so that it does.
+std::string temp_name_stem(const std::string& name, long name_max);
+// Whether `candidate` is a dot-name of that stem.
+bool is_temp_name(const std::string& stem, std::string_view candidate);
 
 // Opens `path` for lookups and creating only: a directory that may not be
 // listed (a drop box) serves as well as any.
