@@ -143,6 +143,37 @@ TEST(ReadConfig, RemembersTheFirstLineThatShiftsTheRest) {
   }
 }
 
+TEST(ReadConfig, SkipsAUtf8ByteOrderMarkOnlyAtTheStart) {
+  const std::string bom = "\xef\xbb\xbf";
+  const struct {
+    const char* label;
+    std::string bytes;
+    bool mark;
+    std::string directory;
+    std::string name;
+    int overlong;
+  } cases[] = {
+      {"before line 1", bom + "C:\\BBS\r\nname\r\n", true, "C:\\BBS", "name",
+       0},
+      {"line 1 of 18 characters after it fits",
+       bom + std::string(18, 'D') + "\nname\n", true, std::string(18, 'D'),
+       "name", 0},
+      {"the whole file", bom, true, "", "", 0},
+      {"two thirds of one", "\xef\xbbX\n", false, "\xef\xbbX", "", 0},
+      {"at the start of line 2", "C:\\BBS\n" + bom + "name\n", false, "C:\\BBS",
+       bom + "name", 0},
+      {"two of them: the second is text", bom + bom + "C:\\BBS\n", true,
+       bom + "C:\\BBS", "", 0},
+  };
+  for (const auto& c : cases) {
+    ListerConfig got = config_of(c.bytes);
+    EXPECT_EQ(got.byte_order_mark, c.mark) << c.label;
+    EXPECT_EQ(got.bbs_directory, c.directory) << c.label;
+    EXPECT_EQ(got.bbs_name, c.name) << c.label;
+    EXPECT_EQ(got.overlong_line, c.overlong) << c.label;
+  }
+}
+
 TEST(ReadConfig, StandardErrorLinesNameThePathSafely) {
   const struct {
     int line;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "plain_board.h"
 #include "test_util.h"
@@ -170,6 +172,122 @@ TEST(HostBoard, ConfigurationAndRecordOddsAreToldAsUsed) {
       want.replace(at, 3, b.dir.path);
     EXPECT_EQ(r.status, 0) << c.label;
     EXPECT_EQ(r.err, want) << c.label;
+  }
+}
+
+// A configuration whose window or exclusion lines are not what their place
+// takes is read as the format reads it, and each such line is warned about.
+TEST(HostBoard, ConfigurationLinesThatAreNotNumbersAreWarnedAbout) {
+  const std::string bom = "\xef\xbb\xbf";
+  const std::string head = "C:\\BBS\r\nTest BBS\r\nx\r\n7\r\nx\r\n";
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "abc\r\n";
+  const std::string w = "kova: warning: ";
+  const std::string late =
+      " characters; the lines after it are read one "
+      "place late";
+  const struct {
+    const char* label;
+    std::string config;
+    std::vector<std::string> args;
+    std::set<int> excluded;  // of the board's five areas
+    std::string err;         // {F}: the configuration's path
+  } cases[] = {
+      {"a missing line 3 moves the exclusion onto line 5",
+       "C:\\BBS\r\nTest BBS\r\n7\r\nYES\r\n4\r\n",
+       {},
+       {},
+       w + "line 4 of {F} is \"YES\", not a number of days; the window is "
+           "read as 0 days\n"},
+      {"a word after the days",
+       head.substr(0, 21) + "7x\r\nx\r\n2\r\n",
+       {},
+       {2},
+       w + "line 4 of {F} is \"7x\", not a number of days; the window is read "
+           "as 7 days\n"},
+      {"a word on line 4 with --days",
+       head.substr(0, 21) + "YES\r\nx\r\n",
+       {"--days", "3"},
+       {},
+       w + "line 4 of {F} is \"YES\", not a number of days; the window comes "
+           "from --days\n"},
+      {"words and out-of-range numbers on exclusion lines",
+       head + "all\r\n300\r\n3x\r\n0\r\n\r\n  \r\n-1\r\n5\r\n+1\r\n",
+       {},
+       {1, 3, 5},
+       w +
+           "line 6 of {F} is \"all\", not an area number; it leaves no area "
+           "out\n" +
+           w +
+           "line 7 of {F} is 300: only areas 1 to 255 can be left out "
+           "here (--exclude takes any)\n" +
+           w +
+           "line 8 of {F} is \"3x\", not an area number; it leaves area 3 "
+           "out\n" +
+           w +
+           "line 9 of {F} is 0: only areas 1 to 255 can be left out here "
+           "(--exclude takes any)\n" +
+           w +
+           "line 12 of {F} is -1: only areas 1 to 255 can be left out "
+           "here (--exclude takes any)\n"},
+      {"twelve bad lines: ten, then how many more",
+       head + twelve + "4\r\n",
+       {},
+       {4},
+       [&] {
+         std::string err;
+         for (int line = 6; line < 16; ++line)
+           err += w + "line " + std::to_string(line) +
+                  " of {F} is \"abc\", not an area number; it leaves no area "
+                  "out\n";
+         return err + w + "{F} has 2 more lines like these\n";
+       }()},
+      {"an exclusion of four digits shifts the rest, told once",
+       head + "2\r\nall\r\n1234\r\n5\r\n",
+       {},
+       {2, 5},
+       w + "line 8 of {F} is longer than 3" + late + "\n" + w +
+           "line 7 of {F} is \"all\", not an area number; it leaves no area "
+           "out\n"},
+      {"four digits at the very end shift nothing",
+       head + "1234",
+       {},
+       {},
+       w + "line 6 of {F} is 1234: only areas 1 to 255 can be left out here "
+           "(--exclude takes any)\n"},
+      {"a byte-order mark before C:\\BBS, its limit counted after it",
+       bom + "C:\\BBS\\.\\.\\.\\.\\.\\.\r\nTest BBS\r\nx\r\n7\r\nx\r\n3\r\n",
+       {},
+       {3},
+       w + "{F} starts with a UTF-8 byte-order mark, which is skipped\n"},
+      {"a byte-order mark and an overlong line 1",
+       bom + "C:\\BBS\\..\\BBS\\.\\.\\.\r\nTest BBS\r\nx\r\n7\r\nx\r\n",
+       {},
+       {},
+       w + "{F} starts with a UTF-8 byte-order mark, which is skipped\n" + w +
+           "line 1 of {F} is longer than 18" + late +
+           "; the window is read as 0 days\n"},
+  };
+  for (const auto& c : cases) {
+    PlainBoard b;
+    std::string want = expected_header();
+    long files = 0, bytes = 0;
+    for (int n = 1; n <= 5; ++n) {
+      std::string list = new_entry("A" + std::to_string(n) + ".ZIP", 100 * n);
+      b.area("Area " + std::to_string(n), list);
+      if (c.excluded.count(n) != 0) continue;
+      want += section(n, "Area " + std::to_string(n), list, 1, 100 * n);
+      ++files;
+      bytes += 100 * n;
+    }
+    write_file(b.dir / "kova.cfg", c.config);
+    RunResult r = b.run_with(c.args);
+    std::string err = c.err;
+    for (size_t at; (at = err.find("{F}")) != std::string::npos;)
+      err.replace(at, 3, b.dir / "kova.cfg");
+    EXPECT_EQ(r.status, 0) << c.label;
+    EXPECT_EQ(r.err, err) << c.label;
+    EXPECT_EQ(b.listing(), want + expected_totals(files, bytes)) << c.label;
   }
 }
 

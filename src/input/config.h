@@ -5,10 +5,22 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dos_text.h"
 
 constexpr int kMaxExcludableArea = 255;
+
+constexpr int kMaxToldConfigLines = 10;
+
+// A window or exclusion line whose value is not what its place takes (not
+// a number, or an area number out of range), to be warned about.
+struct ConfigOddLine {
+  int line = 0;          // physical, from 1 in the file
+  bool window = false;   // the window's line, else an exclusion line
+  bool missing = false;  // the window's: the file ended before it
+  std::string text;      // what was read, up to its NUL, CP437
+};
 
 // Each value ends at the first NUL of its line.
 struct ListerConfig {
@@ -21,6 +33,12 @@ struct ListerConfig {
   // for: from there on every line is read one place late.
   int overlong_line = 0;
   size_t overlong_line_max = 0;
+  bool byte_order_mark = false;  // a UTF-8 one, skipped before line 1
+  // The odd lines read before any shift (after it every line is out of
+  // place, which the shift's warning says), the first ten, and how many
+  // more there were.
+  std::vector<ConfigOddLine> odd_lines;
+  int more_odd_lines = 0;
 };
 
 // A configuration that is no regular file (a device named by mistake) is
@@ -40,6 +58,12 @@ std::string config_open_error_text(const std::string& config_path);
 // `open_errno` is the failed open's errno.
 std::string config_open_stderr_text(const std::string& config_path,
                                     int open_errno);
+// All the warnings about the configuration, in order: the byte-order mark,
+// the overlong line, the odd lines and how many more; "kova: " in front
+// and LF ended. `window_from_days`: --days gives the window.
+std::string config_warnings_text(const std::string& config_path,
+                                 const ListerConfig& config,
+                                 bool window_from_days);
 // The warning for the config's overlong line, "kova: " in front and LF
 // ended; when the shift reaches the window, it says what the window is, or
 // that --days gives it.

@@ -60,10 +60,9 @@ Outcome read_configuration(const CommandLine& cl, RunScreen& screen,
                            kReadBlockSize))
     return refusal(config_too_long_text(cl.config_path));
   inputs.config = read_config(reader);
-  if (inputs.config.overlong_line != 0)
-    tell_problem(screen.status,
-                 config_overlong_line_text(cl.config_path, inputs.config,
-                                           cl.options.days >= 0));
+  std::string warnings =
+      config_warnings_text(cl.config_path, inputs.config, cl.options.days >= 0);
+  if (!warnings.empty()) tell_problem(screen.status, warnings);
   if (cl.options.days >= 0)
     inputs.config.window_days = static_cast<int16_t>(cl.options.days);
   inputs.areas = cl.options.areas;
