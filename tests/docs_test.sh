@@ -44,6 +44,10 @@ check "tools/sample leaves sample/kova.lst" test -s sample/kova.lst
 
 install=$(readme_command "cmake --install build-sample")
 echo "docs_test: DESTDIR=\$root $install"
+# A /usr/local as the system has it, to be left as it was by tools/uninstall.
+mkdir -p "$work/root/usr/local/bin" "$work/root/usr/local/share/man/man1" \
+  "$work/root/usr/local/share/doc"
+before=$(find "$work/root/usr/local" | sort)
 DESTDIR=$work/root eval "$install" >/dev/null
 root=$work/root/usr/local
 for f in bin/kova share/man/man1/kova.1.gz share/doc/kova/kova-listing.schema.json \
@@ -209,5 +213,21 @@ if systemd-analyze --version >/dev/null 2>&1; then
 else
   echo "docs_test: units not verified: systemd-analyze cannot run here"
 fi
+
+# The /usr/local install removed after cpack has rewritten the build's
+# install_manifest.txt, a file that a package owns left in place (a dpkg
+# that owns the binary stands in for the package).
+fakebin=$work/fakebin
+mkdir -p "$fakebin"
+printf '#!/bin/sh\n[ "$2" = /usr/local/bin/kova ] && echo "kova: $2"\n' >"$fakebin/dpkg-query"
+chmod +x "$fakebin/dpkg-query"
+PATH=$fakebin:$PATH DESTDIR=$work/root tools/uninstall build-sample >/dev/null 2>&1 || true
+check "tools/uninstall leaves the file a package owns and no other" \
+  test "$(find "$work/root/usr/local" -type f)" = "$work/root/usr/local/bin/kova"
+uninstall=$(readme_command "tools/uninstall")
+echo "docs_test: DESTDIR=\$root $uninstall"
+DESTDIR=$work/root eval "$uninstall" >/dev/null
+check "tools/uninstall leaves /usr/local as it was" \
+  test "$(find "$work/root/usr/local" | sort)" = "$before"
 
 echo "docs: $checks passed, 0 failed"
