@@ -126,14 +126,23 @@ class SampleBoard(unittest.TestCase):
                        if len(l) > 29 and l[26] == "-" and l[29] == "-"]
         self.assertEqual(names, entry_lines)
 
-        sections = self.dom.findall(".//%ssection" % HTML_NS)
+        all_sections = self.dom.findall(".//%ssection" % HTML_NS)
+        sections = [s for s in all_sections if s.get("class") == "area"]
         self.assertEqual([s.get("id") for s in sections],
                          ["area-%d" % n for n in numbers])
+        # The areas whose list could not be read stand in their places.
+        not_read = [s for s in all_sections if s.get("class") == "area not-read"]
+        self.assertEqual([s.get("id") for s in not_read],
+                         ["area-%d" % a["number"] for a in self.doc["not_read"]])
+        self.assertEqual([s.get("id") for s in all_sections],
+                         sorted((s.get("id") for s in all_sections),
+                                key=lambda i: int(i.split("-")[1])))
         for section, area in zip(sections, areas):
             rows = section.findall(".//%stbody/%str" % (HTML_NS, HTML_NS))
             self.assertEqual([text_of(r[0]) for r in rows],
                              [e["name"] for e in area["entries"]])
-            self.assertEqual([int(text_of(r[1])) for r in rows],
+            self.assertEqual([int(r[1].find("%sdata" % HTML_NS).get("value"))
+                              for r in rows],
                              [e["size"] for e in area["entries"]])
             self.assertEqual(self.totals_in(section), area["totals"])
         footer = self.dom.find(".//%sfooter" % HTML_NS)
@@ -206,9 +215,13 @@ class EveryByte(unittest.TestCase):
                 want = (GLYPHS[b] if b < 0x20 else "⌂" if b == 0x7F
                         else bytes([b]).decode("cp437"))
                 key = "B%02X" % b
+                # ESC starts an escape sequence: the page and the JSON's
+                # description drop it, the JSON's raw line keeps it.
+                shown = "" if b == 0x1B else want
                 with self.subTest(byte=key):
-                    self.assertEqual(entries[key]["description"], ["<" + want + ">"])
-                    self.assertEqual(text_of(rows[key][3]), "<" + want + ">")
+                    self.assertEqual(entries[key]["description"], ["<" + shown + ">"])
+                    self.assertEqual(entries[key]["raw"], ["<" + want + ">"])
+                    self.assertEqual(text_of(rows[key][3]), "<" + shown + ">")
                     self.assertIn(key.ljust(13) + "1".rjust(11) + "03-14-26 <"
                                   + want + ">\n", text)
             self.assertEqual(doc["bbs_name"], "Bytes <&> BBS")

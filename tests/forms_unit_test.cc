@@ -42,8 +42,13 @@ void feed(ListingForms& forms, WideCount big) {
   forms_piece(forms, long_line.substr(0, 80), true);
   forms_piece(forms, long_line.substr(80), false);
   forms_piece(forms, "      and a second line  \n", false);
+  forms_piece(forms, "   \x1B[1;33mYellow\x1B[0m \x1B[2Jart\n", false);
   forms_piece(forms, entry_line("ODD.ZIP", "7", "04-31-26", "odd"), true);
   forms_area_end(forms, 3, big);
+  AreaRecord cd;
+  cd.area_name = "CD-ROM";
+  cd.file_list_path = "D:\\FILES.BBS";
+  forms_area_not_read(forms, 4, cd, "No such file or directory");
   forms_grand_totals(forms, 3, big);
 }
 
@@ -57,18 +62,27 @@ TEST(Forms, JsonJoinsPiecesAndWritesTotalsExactly) {
     EXPECT_EQ(forms.forms[0].finish(forms.forms[0].state), 0);
   }
   const std::string big = "1267650600228229401496703205376";
-  EXPECT_EQ(w.text(),
-            "{\"generator\":\"K.O.V.A v1.4\",\"bbs_name\":\"A <&> \\\"B\\\"\","
-            "\"run_date\":\"2026-05-02\",\"window_days\":7,\"areas\":[{"
-            "\"number\":3,\"name\":\"Café & <Co>\",\"directory\":"
-            "\"C:\\\\BBS\\\\CAFE\",\"entries\":[{\"name\":\"LONG.ZIP\","
-            "\"size\":1024,\"date\":\"05-01-26\",\"iso_date\":\"2026-05-01\","
-            "\"description\":[\"" +
-                std::string(60, 'x') +
-                "\",\"and a second line\"]},{\"name\":\"ODD.ZIP\",\"size\":7,"
-                "\"date\":\"04-31-26\",\"iso_date\":null,\"description\":["
-                "\"odd\"]}],\"totals\":{\"files\":3,\"bytes\":" +
-                big + "}}],\"totals\":{\"files\":3,\"bytes\":" + big + "}}\n");
+  EXPECT_EQ(
+      w.text(),
+      "{\"format_version\":2,\"generator\":\"K.O.V.A v1.4\",\"bbs_name\":"
+      "\"A <&> \\\"B\\\"\",\"run_date\":\"2026-05-02\",\"window_days\":7,"
+      "\"since_last\":false,\"areas\":[{\"number\":3,\"name\":\"Café & "
+      "<Co>\",\"directory\":\"C:\\\\BBS\\\\CAFE\",\"window\":{\"first_date\":"
+      "\"2026-04-25\",\"mark\":null,\"since_mark\":false},\"entries\":[{"
+      "\"name\":\"LONG.ZIP\",\"size\":1024,\"date\":\"05-01-26\",\"iso_date\":"
+      "\"2026-05-01\",\"description\":[\"" +
+          std::string(60, 'x') +
+          "\",\"and a second line\",\"Yellow art\"],\"raw\":[\"" +
+          std::string(60, 'x') +
+          "\",\"and a second line\",\"←[1;33mYellow←[0m ←[2Jart\"]},{"
+          "\"name\":\"ODD.ZIP\",\"size\":7,\"date\":\"04-31-26\",\"iso_date\":"
+          "null,\"description\":[\"odd\"],\"raw\":[\"odd\"]}],\"totals\":{"
+          "\"files\":3,\"bytes\":" +
+          big +
+          "}}],\"not_read\":[{\"number\":4,\"name\":\"CD-ROM\",\"dos_path\":"
+          "\"D:\\\\FILES.BBS\",\"reason\":\"its file list could not be read: "
+          "No such file or directory\"}],\"totals\":{\"files\":3,\"bytes\":" +
+          big + "}}\n");
 }
 
 TEST(Forms, HtmlEscapesEveryTextAndKeepsContinuationLines) {
@@ -83,10 +97,22 @@ TEST(Forms, HtmlEscapesEveryTextAndKeepsContinuationLines) {
   for (const char* needed :
        {"<title>A &lt;&amp;&gt; &quot;B&quot;: new files on 2026-05-02",
         "<h2>Area 3: Café &amp; &lt;Co&gt;</h2>",
-        "<td class=\"size\">1024</td><td class=\"date\"><time "
+        "<td class=\"size\"><span class=\"label\">Size: </span><data "
+        "value=\"1024\" title=\"1,024 bytes\">1.02 kB</data></td><td "
+        "class=\"date\"><span class=\"label\">Date: </span><time "
         "datetime=\"2026-05-01\">05-01-26</time></td>",
-        "xxxx<br>and a second line</td></tr>\n",
-        "<td class=\"date\">04-31-26</td>"})
+        "xxxx<br>and a second line<br><span class=\"c11 b\">Yellow</span> "
+        "art</td></tr>\n",
+        "<span class=\"label\">Date: </span>04-31-26</td>",
+        // The index, before the sections, with the counts of the end.
+        "<li><a href=\"#area-3\">Café &amp; &lt;Co&gt;</a> (<data "
+        "value=\"3\">3</data>)</li>\n<li><a href=\"#area-4\">CD-ROM</a> "
+        "(not read)</li>\n</ul>\n</nav>\n<main>\n<section id=\"area-3\"",
+        "<section id=\"area-4\" class=\"area not-read\">\n<h2>Area 4: "
+        "CD-ROM</h2>\n<p class=\"not-read\">Its file list could not be read "
+        "(No such file or directory).</p>",
+        "; size: <data class=\"bytes\" value=\"9\" title=\"9 bytes\">9 "
+        "B</data>"})
     EXPECT_NE(page.find(needed), std::string::npos) << needed;
   EXPECT_EQ(page.find("<script"), std::string::npos);
 }

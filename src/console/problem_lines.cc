@@ -81,3 +81,11 @@ std::string no_entry_line_line(long area_number, std::string_view dos_path) {
          " is a file entry (a name, a size and an MM-DD-YY date at columns "
          "25 to 32)\n";
 }
+
+std::string state_unusable_line(const std::string& path,
+                                const std::string& what, int error) {
+  std::string why = error != 0 ? system_words(error) : stderr_host_text(what);
+  return "kova: Can't use " + stderr_host_text(path) +
+         " as the state of --since-last: " + why +
+         ". Remove it to start afresh: the next run is then a first run.\n";
+}

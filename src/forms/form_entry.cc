@@ -18,18 +18,6 @@ std::string_view columns(std::string_view line, size_t from, size_t to) {
   return line.substr(from, std::min(to, line.size()) - from);
 }
 
-bool is_leap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-bool is_calendar_date(int year, int month, int day) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30,
-                                    31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  int last = kDays[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
-  return day <= last;
-}
-
 }  // namespace
 
 std::string iso_date_text(int year, int month, int day) {

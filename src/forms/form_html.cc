@@ -1,36 +1,86 @@
-// The HTML form: one self-contained HTML5 page, readable on a phone. A
-// section per area with a table of its entries, continuation lines kept as
-// lines of the description; every text escaped.
-#include <cstdio>
+// The HTML form: one self-contained HTML5 page, readable on a phone, with
+// no script. An index of the areas with their counts heads the page; the
+// counts are known only at the end, so the index and the sections are
+// streamed into two private temporary files and the page is put together
+// when the form finishes: head, index, sections, footer. Memory stays flat.
+// A section per area with a table of its entries, continuation lines kept
+// as lines of the description, ANSI colour shown as colour; every text
+// escaped.
 #include <string>
 
+#include "forms/ansi_colour.h"
 #include "forms/form_entry.h"
 #include "forms/form_writer.h"
 #include "forms/forms.h"
+#include "forms/human_size.h"
+#include "forms/link_text.h"
+#include "forms/window_text.h"
+#include "platform/files.h"
 #include "product.h"
 
 namespace {
 
+// The 16 colours over the page's two schemes, each at 4.5:1 or more
+// against its background.
 constexpr char kStyle[] =
+    ":root{color-scheme:light dark;--fg:#1a1a1a;--bg:#fff;--rule:#ccc;"
+    "--link:#0645ad;--visited:#5a2d91;--muted:#595959}\n"
+    "@media (prefers-color-scheme:dark){:root{--fg:#e6e6e6;--bg:#121212;"
+    "--rule:#444;--link:#8ab4f8;--visited:#c58af9;--muted:#a8a8a8}}\n"
     "body{font-family:system-ui,sans-serif;line-height:1.4;margin:0 auto;"
-    "max-width:72em;padding:0 .6em}\n"
+    "max-width:72em;padding:0 .6em;color:var(--fg);background:var(--bg)}\n"
+    "a{color:var(--link)}a:visited{color:var(--visited)}\n"
+    "ul.index{list-style:none;padding:0;display:flex;flex-wrap:wrap;"
+    "gap:.2em 1.2em}\n"
+    ".not-read,.window{color:var(--muted)}\n"
     "table{border-collapse:collapse;width:100%;table-layout:fixed}\n"
     "th,td{text-align:left;vertical-align:top;padding:.25em .5em;"
-    "border-bottom:1px solid #ccc;overflow-wrap:anywhere}\n"
+    "border-bottom:1px solid var(--rule);overflow-wrap:anywhere}\n"
     "th:nth-child(1){width:9em}th:nth-child(2){width:6em}"
     "th:nth-child(3){width:5.5em}\n"
     "td.size,th:nth-child(2){text-align:right}\n"
     ".totals{font-weight:bold}\n"
+    ".label{position:absolute;width:1px;height:1px;overflow:hidden;"
+    "clip:rect(0 0 0 0);white-space:nowrap}\n"
+    ".b{font-weight:bold}\n"
+    ".c0{color:#000}.c1{color:#a40000}.c2{color:#2c6a00}.c3{color:#7a5c00}"
+    ".c4{color:#1a3fbf}.c5{color:#8b1a8b}.c6{color:#006a6a}.c7{color:#595959}"
+    ".c8{color:#4d4d4d}.c9{color:#c00000}.c10{color:#1d7a1d}"
+    ".c11{color:#806600}.c12{color:#0050d0}.c13{color:#a0289e}"
+    ".c14{color:#007575}.c15{color:#3a3a3a}\n"
+    "@media (prefers-color-scheme:dark){"
+    ".c0{color:#9e9e9e}.c1{color:#ff6b6b}.c2{color:#5fd35f}.c3{color:#d7b95a}"
+    ".c4{color:#7aa7ff}.c5{color:#e07ae0}.c6{color:#4fd6d6}.c7{color:#d0d0d0}"
+    ".c8{color:#b0b0b0}.c9{color:#ff8f8f}.c10{color:#8cf08c}"
+    ".c11{color:#ffe066}.c12{color:#a5c4ff}.c13{color:#ff9cff}"
+    ".c14{color:#8ff0f0}.c15{color:#fff}}\n"
     "@media (max-width:40em){thead{display:none}tr,td{display:block}"
     "td{border:0;padding:.1em .5em}td.file{font-weight:bold}"
-    "td.size,td.date{display:inline-block;padding-right:1em}"
-    "tr{border-bottom:1px solid #ccc;padding:.3em 0}}\n";
+    "td.size,td.date{display:inline-block;padding-right:1em;text-align:left}"
+    "tr{border-bottom:1px solid var(--rule);padding:.3em 0}"
+    ".label{position:static;width:auto;height:auto;overflow:visible;"
+    "clip:auto}}\n"
+    "@media print{h2{break-after:avoid}tr{break-inside:avoid}"
+    "thead{display:table-header-group}ul.index{display:block}}\n";
 
 struct HtmlForm {
-  FormWriter out;
+  FormWriter out;  // the page's file
+  FileHandle index_file;
+  FileHandle sections_file;
+  FormWriter index;     // the index's items, into index_file
+  FormWriter sections;  // the sections, into sections_file
+  std::string link_prefix;
+  const ListingInputs* inputs = nullptr;
+  bool windows_differ = false;
   std::string utf8;
   std::string page;  // the next piece of the page, sent whole
+  long area_number = 0;
+  std::string area_name;  // CP437, for the index
+  long entry_in_area = 0;
   bool row_open = false;
+  AnsiStyle style;  // the description's colour so far
+  long areas_listed = 0;
+  long areas_not_read = 0;
 };
 
 // CP437 text, escaped for an element's content or a quoted attribute.
@@ -57,53 +107,90 @@ void add_text(HtmlForm& h, std::string_view cp437) {
   }
 }
 
-void send(HtmlForm& h) {
-  form_put(h.out, h.page);
+// Text that is UTF-8 already (a URL, a sentence of kova's).
+void add_utf8(HtmlForm& h, std::string_view utf8) {
+  for (char c : utf8) {
+    if (c == '&')
+      h.page += "&amp;";
+    else if (c == '<')
+      h.page += "&lt;";
+    else if (c == '"')
+      h.page += "&quot;";
+    else
+      h.page += c;
+  }
+}
+
+void send(HtmlForm& h, FormWriter& to) {
+  form_put(to, h.page);
   h.page.clear();
 }
 
-void add_number(HtmlForm& h, const char* cls, WideCount n) {
-  WideDigits d = wide_digits(n);
-  std::string digits(d.text());
+std::string grouped(WideCount n) {
+  std::string d(wide_digits(n).text());
+  std::string out;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (i > 0 && (d.size() - i) % 3 == 0) out += ',';
+    out += d[i];
+  }
+  return out;
+}
+
+void add_count(HtmlForm& h, const char* cls, WideCount n) {
+  std::string digits(wide_digits(n).text());
   h.page += std::string("<data class=\"") + cls + "\" value=\"" + digits +
             "\">" + digits + "</data>";
 }
 
-void header(HtmlForm& h, const ListingInputs& inputs) {
-  std::string date = iso_run_date(inputs.run_date);
-  std::string days = std::to_string(inputs.config.window_days);
-  h.page +=
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, "
-      "initial-scale=1\">\n<title>";
-  add_text(h, inputs.config.bbs_name);
-  h.page += inputs.config.bbs_name.empty() ? "New files" : ": new files";
-  h.page += " on " + date + ", window " + days + " days</title>\n<style>\n";
-  h.page += kStyle;
-  h.page += "</style>\n</head>\n<body>\n<header>\n<h1>New files";
-  if (!inputs.config.bbs_name.empty()) {
-    h.page += " on ";
-    add_text(h, inputs.config.bbs_name);
-  }
-  h.page += "</h1>\n<p>Listed on <time datetime=\"" + date + "\">" + date +
-            "</time>: the files dated that day or in the <data "
-            "class=\"window\" value=\"" +
-            days + "\">" + days + "</data> days before.</p>\n</header>\n";
-  h.page += "<main>\n";
-  send(h);
+// A size as a person reads it, the exact bytes kept in the markup.
+void add_size(HtmlForm& h, const char* cls, WideCount bytes) {
+  h.page += "<data";
+  if (cls != nullptr) h.page += std::string(" class=\"") + cls + "\"";
+  h.page += " value=\"";
+  h.page += wide_digits(bytes).text();
+  h.page += "\" title=\"" + grouped(bytes) + " bytes\">" + human_size(bytes) +
+            "</data>";
 }
 
-void area_start(HtmlForm& h, long area_number, const AreaRecord& area) {
+void open_temp(HtmlForm& h, FileHandle& file, FormWriter& w) {
+  if (int err = open_private_temp(file)) {
+    if (h.out.error == 0) h.out.error = err;
+    return;
+  }
+  w.fd = file.fd;
+}
+
+void header(HtmlForm& h, const ListingInputs& inputs) {
+  h.inputs = &inputs;
+  h.windows_differ = windows_differ(inputs);
+  open_temp(h, h.index_file, h.index);
+  open_temp(h, h.sections_file, h.sections);
+}
+
+void area_heading(HtmlForm& h, long area_number, const AreaRecord& area,
+                  const char* cls) {
   std::string n = std::to_string(area_number);
-  h.page += "<section id=\"area-" + n + "\" class=\"area\">\n<h2>Area " + n;
+  h.page +=
+      "<section id=\"area-" + n + "\" class=\"" + cls + "\">\n<h2>Area " + n;
   if (!area.area_name.empty()) {
     h.page += ": ";
     add_text(h, area.area_name);
   }
+  h.page += "</h2>\n";
+}
+
+void area_start(HtmlForm& h, long area_number, const AreaRecord& area) {
+  h.area_number = area_number;
+  h.area_name = area.area_name;
+  h.entry_in_area = 0;
+  area_heading(h, area_number, area, "area");
+  if (h.windows_differ)
+    h.page += "<p class=\"window\">" +
+              area_window_sentence(*h.inputs, area_number) + "</p>\n";
   h.page +=
-      "</h2>\n<table>\n<thead><tr><th>File</th><th>Size</th><th>Date</th>"
+      "<table>\n<thead><tr><th>File</th><th>Size</th><th>Date</th>"
       "<th>Description</th></tr></thead>\n<tbody>\n";
-  send(h);
+  send(h, h.sections);
 }
 
 void close_row(HtmlForm& h) {
@@ -112,14 +199,47 @@ void close_row(HtmlForm& h) {
   h.row_open = false;
 }
 
+// A description line, its colour spans closed at its end (and opened again
+// on the next line, as the colour goes on).
+void add_description(HtmlForm& h, std::string_view cp437) {
+  std::string_view run;
+  while (next_ansi_run(cp437, h.style, run)) {
+    int colour = shown_colour(h.style);
+    bool span = colour >= 0 || h.style.bold;
+    if (span) {
+      h.page += "<span class=\"";
+      if (colour >= 0) h.page += "c" + std::to_string(colour);
+      if (h.style.bold) h.page += colour >= 0 ? " b" : "b";
+      h.page += "\">";
+    }
+    add_text(h, run);
+    if (span) h.page += "</span>";
+  }
+}
+
 void form_line(HtmlForm& h, const FormLine& line) {
   if (line.new_entry || !h.row_open) {
     close_row(h);
+    ++h.entry_in_area;
     EntryFields f = split_entry_line(line.text);
-    h.page += "<tr class=\"entry\"><td class=\"file\">";
-    add_text(h, f.name);
-    h.page += "</td><td class=\"size\">" + std::to_string(f.size) +
-              "</td><td class=\"date\">";
+    h.page += "<tr class=\"entry\" id=\"" +
+              html_row_id(h.area_number, h.entry_in_area) +
+              "\"><td class=\"file\">";
+    std::string link;
+    if (!h.link_prefix.empty())
+      link = download_link(h.link_prefix, h.area_number, f.name);
+    if (!link.empty()) {
+      h.page += "<a href=\"";
+      add_utf8(h, link);
+      h.page += "\">";
+      add_text(h, f.name);
+      h.page += "</a>";
+    } else {
+      add_text(h, f.name);
+    }
+    h.page += "</td><td class=\"size\"><span class=\"label\">Size: </span>";
+    add_size(h, nullptr, f.size);
+    h.page += "</td><td class=\"date\"><span class=\"label\">Date: </span>";
     if (!f.iso_date.empty()) {
       h.page += "<time datetime=\"" + f.iso_date + "\">";
       add_text(h, f.date);
@@ -128,37 +248,139 @@ void form_line(HtmlForm& h, const FormLine& line) {
       add_text(h, f.date);
     }
     h.page += "</td><td class=\"description\">";
-    add_text(h, f.description);
+    h.style = {};
+    add_description(h, f.description);
     h.row_open = true;
   } else {
     h.page += "<br>";
-    add_text(h, trim_blanks(line.text));
+    add_description(h, trim_blanks(line.text));
   }
-  send(h);
+  send(h, h.sections);
+}
+
+void index_item(HtmlForm& h, long area_number, std::string_view name,
+                const std::string& after) {
+  std::string n = std::to_string(area_number);
+  h.page += "<li><a href=\"#area-" + n + "\">";
+  if (name.empty())
+    h.page += "Area " + n;
+  else
+    add_text(h, name);
+  h.page += "</a> " + after + "</li>\n";
+  send(h, h.index);
 }
 
 void area_end(HtmlForm& h, const FormTotals& totals) {
   close_row(h);
   h.page +=
       "</tbody>\n</table>\n<p class=\"totals\">Total files in this area: ";
-  add_number(h, "files", totals.files);
-  h.page += "; octets: ";
-  add_number(h, "bytes", totals.bytes);
+  add_count(h, "files", totals.files);
+  h.page += "; size: ";
+  add_size(h, "bytes", totals.bytes);
   h.page += "</p>\n</section>\n";
-  send(h);
+  send(h, h.sections);
+  ++h.areas_listed;
+  std::string digits(wide_digits(totals.files).text());
+  index_item(h, h.area_number, h.area_name,
+             "(<data value=\"" + digits + "\">" + digits + "</data>)");
+}
+
+void area_not_read(HtmlForm& h, long area_number, const AreaRecord& area,
+                   std::string_view reason) {
+  area_heading(h, area_number, area, "area not-read");
+  h.page += "<p class=\"not-read\">Its file list could not be read (";
+  add_utf8(h, reason);
+  h.page += ").</p>\n</section>\n";
+  send(h, h.sections);
+  ++h.areas_not_read;
+  index_item(h, area_number, area.area_name, "(not read)");
+}
+
+// The sentence of a run with no new file.
+std::string nothing_new(const ListingInputs& in) {
+  std::string date = iso_run_date(in.run_date);
+  if (in.windows.empty() || windows_differ(in))
+    return in.windows.empty() ? "No new files in the " +
+                                    std::to_string(in.config.window_days) +
+                                    " days up to " + date + "."
+                              : "No new files since the areas' last listings.";
+  std::string sentence = listing_window_sentence(in);
+  // "New since ..." becomes "No new files since ...".
+  if (sentence.rfind("New since", 0) == 0)
+    return "No new files" + sentence.substr(3);
+  return "No new files in the " + std::to_string(in.config.window_days) +
+         " days up to " + date + ".";
 }
 
 void grand_totals(HtmlForm& h, const FormTotals& totals) {
+  form_flush(h.index);
+  form_flush(h.sections);
+  const ListingInputs& inputs = *h.inputs;
+  std::string date = iso_run_date(inputs.run_date);
+  std::string days = std::to_string(inputs.config.window_days);
+  h.page +=
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\">\n<title>";
+  add_text(h, inputs.config.bbs_name);
+  h.page += inputs.config.bbs_name.empty() ? "New files" : ": new files";
+  h.page += " on " + date;
+  if (inputs.windows.empty()) h.page += ", window " + days + " days";
+  h.page += "</title>\n<style>\n";
+  h.page += kStyle;
+  h.page += "</style>\n</head>\n<body>\n<header>\n<h1>New files";
+  if (!inputs.config.bbs_name.empty()) {
+    h.page += " on ";
+    add_text(h, inputs.config.bbs_name);
+  }
+  h.page += "</h1>\n<p>Listed on <time datetime=\"" + date + "\">" + date +
+            "</time>: ";
+  if (inputs.windows.empty())
+    h.page +=
+        "the files dated that day or in the <data class=\"window\" "
+        "value=\"" +
+        days + "\">" + days + "</data> days before.";
+  else
+    add_utf8(h, listing_window_sentence(inputs));
+  h.page += "</p>\n";
+  if (totals.files == 0)
+    h.page += "<p class=\"nothing\">" + nothing_new(inputs) + "</p>\n";
+  h.page += "</header>\n";
+  if (h.areas_listed + h.areas_not_read > 0)
+    h.page += "<nav aria-label=\"Areas\">\n<ul class=\"index\">\n";
+  send(h, h.out);
+  form_flush(h.out);
+  if (h.out.error == 0 && h.index.error == 0)
+    h.out.error = copy_whole_file(h.index_file, h.out.fd);
+  if (h.areas_listed + h.areas_not_read > 0) h.page += "</ul>\n</nav>\n";
+  h.page += "<main>\n";
+  send(h, h.out);
+  form_flush(h.out);
+  if (h.out.error == 0 && h.sections.error == 0)
+    h.out.error = copy_whole_file(h.sections_file, h.out.fd);
   h.page += "</main>\n<footer>\n<p class=\"totals grand\">Total files: ";
-  add_number(h, "files", totals.files);
+  add_count(h, "files", totals.files);
   h.page += "; for a size of ";
-  add_number(h, "bytes", totals.bytes);
-  h.page += " octets</p>\n<p>Listing created with ";
+  add_size(h, "bytes", totals.bytes);
+  h.page += "</p>\n<p>Listing created with ";
   add_text(h, std::string(kProductName) + " " + kProgramVersion);
   h.page += "</p>\n</footer>\n</body>\n</html>\n";
-  send(h);
+  send(h, h.out);
+}
+
+int form_finish(HtmlForm& h) {
+  int err = form_flush(h.out);
+  if (err == 0) err = h.index.error;
+  if (err == 0) err = h.sections.error;
+  return err;
+}
+
+void set_up(HtmlForm& h, const FormSettings& settings) {
+  h.link_prefix = settings.link_prefix;
 }
 
 }  // namespace
 
-Form make_html_form(int fd) { return make_form<HtmlForm>(fd); }
+Form make_html_form(int fd, const FormSettings& settings) {
+  return make_form<HtmlForm>(fd, settings);
+}

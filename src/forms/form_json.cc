@@ -1,14 +1,20 @@
 // The JSON form: one document, written as a stream through RapidJSON's
 // Writer, so that memory stays flat however many entries a board has.
-// Sizes and totals are exact: 128-bit sums go out as their digits.
+// Sizes and totals are exact: 128-bit sums go out as their digits. The
+// areas whose lists could not be read follow the areas: they are kept
+// until then, one small record an area.
 #include <rapidjson/writer.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "forms/ansi_colour.h"
 #include "forms/form_entry.h"
 #include "forms/form_writer.h"
 #include "forms/forms.h"
+#include "forms/link_text.h"
+#include "listing/since_last.h"
 #include "product.h"
 
 namespace {
@@ -21,12 +27,28 @@ struct JsonStream {
   void Flush() {}
 };
 
+// The format of the document, in its schema's $id too.
+constexpr int kJsonFormatVersion = 2;
+
+struct NotRead {
+  long number = 0;
+  std::string name, dos_path, reason;  // CP437, CP437, UTF-8
+};
+
 struct JsonForm {
   FormWriter out;
   JsonStream stream{&out};
   rapidjson::Writer<JsonStream> json{stream};
   std::string utf8;
+  std::string bare;  // scratch: a line without its escapes
+  std::string link_prefix;
+  const ListingInputs* inputs = nullptr;
+  long area_number = 0;
   bool entry_open = false;
+  // The entry's lines as written, given after its plain lines.
+  std::string raw;
+  std::vector<size_t> raw_ends;
+  std::vector<NotRead> not_read;
 };
 
 void key(JsonForm& j, const char* name) { j.json.Key(name); }
@@ -35,6 +57,19 @@ void text(JsonForm& j, std::string_view cp437) {
   j.utf8.clear();
   append_form_utf8(j.utf8, cp437);
   j.json.String(j.utf8.data(), static_cast<rapidjson::SizeType>(j.utf8.size()));
+}
+
+void utf8_text(JsonForm& j, std::string_view utf8) {
+  j.json.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+}
+
+// A description line: without its escapes here, as written in "raw".
+void description_line(JsonForm& j, std::string_view cp437) {
+  j.bare.clear();
+  append_without_escapes(j.bare, cp437);
+  text(j, j.bare);
+  j.raw.append(cp437);
+  j.raw_ends.push_back(j.raw.size());
 }
 
 void wide(JsonForm& j, WideCount n) {
@@ -54,7 +89,10 @@ void totals_object(JsonForm& j, const FormTotals& t) {
 
 void header(JsonForm& j, const ListingInputs& inputs) {
   std::string date = iso_run_date(inputs.run_date);
+  j.inputs = &inputs;
   j.json.StartObject();
+  key(j, "format_version");
+  j.json.Int(kJsonFormatVersion);
   key(j, "generator");
   j.json.String((std::string(kProductName) + " " + kProgramVersion).c_str());
   key(j, "bbs_name");
@@ -63,6 +101,8 @@ void header(JsonForm& j, const ListingInputs& inputs) {
   j.json.String(date.c_str());
   key(j, "window_days");
   j.json.Int(inputs.config.window_days);
+  key(j, "since_last");
+  j.json.Bool(!inputs.windows.empty());
   key(j, "areas");
   j.json.StartArray();
 }
@@ -75,12 +115,41 @@ void area_start(JsonForm& j, long area_number, const AreaRecord& area) {
   text(j, area.area_name);
   key(j, "directory");
   text(j, area.area_directory);
+  j.area_number = area_number;
+  // The days the area's entries were taken from, and its mark.
+  key(j, "window");
+  j.json.StartObject();
+  const ListingInputs& in = *j.inputs;
+  const AreaWindow* w = in.windows.empty()
+                            ? nullptr
+                            : &in.windows[static_cast<size_t>(area_number) - 1];
+  key(j, "first_date");
+  j.json.String(window_first_date(w ? w->dates
+                                    : make_new_date_window(
+                                          in.run_date, in.config.window_days))
+                    .c_str());
+  key(j, "mark");
+  if (w != nullptr && w->mark != nullptr)
+    j.json.String(mark_date_text(*w->mark).c_str());
+  else
+    j.json.Null();
+  key(j, "since_mark");
+  j.json.Bool(w != nullptr && w->since_mark);
+  j.json.EndObject();
   key(j, "entries");
   j.json.StartArray();
 }
 
 void close_entry(JsonForm& j) {
   if (!j.entry_open) return;
+  j.json.EndArray();
+  key(j, "raw");
+  j.json.StartArray();
+  size_t from = 0;
+  for (size_t end : j.raw_ends) {
+    text(j, std::string_view(j.raw).substr(from, end - from));
+    from = end;
+  }
   j.json.EndArray();
   j.json.EndObject();
   j.entry_open = false;
@@ -102,12 +171,22 @@ void form_line(JsonForm& j, const FormLine& line) {
       j.json.String(f.iso_date.c_str());
     else
       j.json.Null();
+    if (!j.link_prefix.empty()) {
+      key(j, "url");
+      std::string url = download_link(j.link_prefix, j.area_number, f.name);
+      if (url.empty())
+        j.json.Null();
+      else
+        utf8_text(j, url);
+    }
     key(j, "description");
     j.json.StartArray();
-    text(j, f.description);
+    j.raw.clear();
+    j.raw_ends.clear();
+    description_line(j, f.description);
     j.entry_open = true;
   } else {
-    text(j, trim_blanks(line.text));
+    description_line(j, trim_blanks(line.text));
   }
 }
 
@@ -119,7 +198,30 @@ void area_end(JsonForm& j, const FormTotals& totals) {
   j.json.EndObject();
 }
 
+void area_not_read(JsonForm& j, long area_number, const AreaRecord& area,
+                   std::string_view reason) {
+  j.not_read.push_back(
+      {area_number, std::string(area.area_name),
+       std::string(area.file_list_path),
+       "its file list could not be read: " + std::string(reason)});
+}
+
 void grand_totals(JsonForm& j, const FormTotals& totals) {
+  j.json.EndArray();
+  key(j, "not_read");
+  j.json.StartArray();
+  for (const NotRead& n : j.not_read) {
+    j.json.StartObject();
+    key(j, "number");
+    j.json.Int64(n.number);
+    key(j, "name");
+    text(j, n.name);
+    key(j, "dos_path");
+    text(j, n.dos_path);
+    key(j, "reason");
+    utf8_text(j, n.reason);
+    j.json.EndObject();
+  }
   j.json.EndArray();
   key(j, "totals");
   totals_object(j, totals);
@@ -127,6 +229,12 @@ void grand_totals(JsonForm& j, const FormTotals& totals) {
   form_put_char(j.out, '\n');
 }
 
+void set_up(JsonForm& j, const FormSettings& settings) {
+  j.link_prefix = settings.link_prefix;
+}
+
 }  // namespace
 
-Form make_json_form(int fd) { return make_form<JsonForm>(fd); }
+Form make_json_form(int fd, const FormSettings& settings) {
+  return make_form<JsonForm>(fd, settings);
+}

@@ -5,6 +5,7 @@
 
 #include "forms/form_writer.h"
 #include "forms/forms.h"
+#include "forms/window_text.h"
 #include "listing/area_section.h"
 #include "listing/listing_file.h"
 
@@ -14,6 +15,8 @@ struct TextForm {
   FormWriter out;
   ListingWriter layout;  // never flushed: each piece is far below its size
   RunDate run_date;
+  const ListingInputs* inputs = nullptr;
+  bool windows_differ = false;
   std::string utf8;
 };
 
@@ -36,13 +39,21 @@ void send_layout(TextForm& t) {
 
 void header(TextForm& t, const ListingInputs& inputs) {
   t.run_date = inputs.run_date;
+  t.inputs = &inputs;
   write_header(t.layout);
   send_layout(t);
+  // With --since-last the listing says which days it shows; without it the
+  // text is kova.lst's, byte for byte.
+  if (inputs.windows.empty()) return;
+  t.windows_differ = windows_differ(inputs);
+  form_put(t.out, listing_window_sentence(inputs) + "\n\n");
 }
 
 void area_start(TextForm& t, long area_number, const AreaRecord& area) {
   write_section_title(t.layout, area_number, area.area_name);
   send_layout(t);
+  if (t.windows_differ)
+    form_put(t.out, area_window_sentence(*t.inputs, area_number) + "\n\n");
 }
 
 void form_line(TextForm& t, const FormLine& line) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,15 +33,31 @@ inline void form_put_char(FormWriter& w, char c) {
   w.buf[w.used++] = c;
 }
 
+// What the forms are told beyond the listing: where the files, the page
+// and the feed are, and when the run is.
+struct FormSettings {
+  std::string link_prefix;  // --link-prefix, or empty
+  std::string site;         // --site: the feed's id, the base of its links
+  std::string host;         // the site's host, for the entries' tag: ids
+  std::string feed_name;    // the feed's file name; empty on a stream
+  std::string html_name;    // the page's file name when one is written
+  int64_t now = 0;          // the run's time, seconds since the epoch
+};
+
 // The one factory of the forms: a `State` made with new, writing to `fd`
 // through its `out`. Its events are the functions `header`, `area_start`,
-// `line`, `area_end` and `grand_totals` that take a `State&` first, found
-// beside the state type (in its file's own namespace). Every form finishes
-// and is released alike.
+// `form_line`, `area_end` and `grand_totals` that take a `State&` first,
+// found beside the state type (in its file's own namespace). A form may
+// also have `set_up` (it is handed the settings), `area_not_read` (it shows
+// the areas whose lists could not be read) and `form_finish` (it puts its
+// output together at the end); else it finishes by sending what it holds.
+// Every form is released alike.
 template <class State>
-Form make_form(int fd) {
+Form make_form(int fd, const FormSettings& settings = {}) {
   auto* state = new State;
   state->out.fd = fd;
+  if constexpr (requires(State & st) { set_up(st, settings); })
+    set_up(*state, settings);
   Form f;
   f.state = state;
   f.header = [](void* s, const ListingInputs& inputs) {
@@ -55,10 +72,20 @@ Form make_form(int fd) {
   f.area_end = [](void* s, const FormTotals& totals) {
     area_end(*static_cast<State*>(s), totals);
   };
+  if constexpr (requires(State & st, const AreaRecord& area) {
+                  area_not_read(st, 1L, area, std::string_view());
+                })
+    f.area_not_read = [](void* s, long area_number, const AreaRecord& area,
+                         std::string_view reason) {
+      area_not_read(*static_cast<State*>(s), area_number, area, reason);
+    };
   f.grand_totals = [](void* s, const FormTotals& totals) {
     grand_totals(*static_cast<State*>(s), totals);
   };
-  f.finish = [](void* s) { return form_flush(static_cast<State*>(s)->out); };
+  if constexpr (requires(State & st) { form_finish(st); })
+    f.finish = [](void* s) { return form_finish(*static_cast<State*>(s)); };
+  else
+    f.finish = [](void* s) { return form_flush(static_cast<State*>(s)->out); };
   f.release = [](void* s) { delete static_cast<State*>(s); };
   return f;
 }

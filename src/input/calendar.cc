@@ -49,3 +49,11 @@ bool is_new_date(const RunDate& today, int16_t window_days, int month, int day,
   return date_is_in(make_new_date_window(today, window_days), month, day,
                     list_year);
 }
+
+bool is_calendar_date(int year, int month, int day) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30,
+                                    31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}

@@ -23,6 +23,8 @@ constexpr int32_t full_year_of_list_year(int list_year) {
   if (list_year < 0 || list_year > 99) return -1;
   return list_year < 69 ? 2000 + list_year : 1900 + list_year;
 }
+// Whether the day is one of the true calendar's (no 04-31, no 02-29-23).
+bool is_calendar_date(int year, int month, int day);
 // Whether a list date (month, day, two-digit year) lies in the window of
 // `window_days` days before today, or later.
 bool is_new_date(const RunDate& today, int16_t window_days, int month, int day,

@@ -6,6 +6,7 @@
 #include "listing/file_list.h"
 #include "listing/listing_forms.h"
 #include "listing/listing_writer.h"
+#include "listing/since_last.h"
 #include "product.h"
 
 namespace {
@@ -78,9 +79,10 @@ namespace {
 // Copies the new entries with their continuation lines; the totals grow as
 // each new entry line goes by. A line is written as it was read: the
 // listing's writer makes its LF the CR LF.
-void copy_new_entries(ListingWriter& w, const NewDateWindow& window,
-                      AreaPass& pass, FileListReader& reader,
+void copy_new_entries(ListingWriter& w, AreaPass& pass, FileListReader& reader,
                       ListingForms* forms) {
+  const NewDateWindow window = pass.window;
+  const EntryKeys* known = pass.known;
   char last_written[kFileListReadLimit];
   size_t last_length = 0;  // nothing written yet in this section
   bool copying = false;    // the last entry line was new
@@ -90,8 +92,16 @@ void copy_new_entries(ListingWriter& w, const NewDateWindow& window,
       const char* text = line.text;
       const size_t n = line.length;
       bool count = false;
-      if (is_entry_line(text, n))
-        copying = count = entry_is_new(window, text, n);
+      if (is_entry_line(text, n)) {
+        copying = count =
+            entry_is_new(window, text, n) &&
+            (known == nullptr || !entry_is_known(*known, text, n));
+        if (count && pass.record_keys &&
+            entry_is_new(pass.from_today, text, n)) {
+          char room[kEntryKeyRoom];
+          pass.listed.emplace(entry_key(text, n, room));
+        }
+      }
       if (!copying) continue;
       if (n != last_length || std::memcmp(text, last_written, n) != 0) {
         listing_put(w, std::string_view(text, n));
@@ -133,13 +143,16 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
                                       run.progress, list);
       opened.failed())
     return opened;
-  if (!list.is_open()) return {};
+  if (!list.is_open()) {
+    pass.list_read = false;
+    return {};
+  }
   write_section_title(run.listing, pass.current_area + 1, area.area_name);
   ListingForms* forms = run.forms;
   if (forms != nullptr) forms_area_start(*forms, pass.current_area + 1, area);
   FileListReader reader;
   start_file_list(reader, list, run.shared);
-  copy_new_entries(run.listing, inputs.new_dates, pass, reader, forms);
+  copy_new_entries(run.listing, pass, reader, forms);
   write_section_trailer(run.listing, pass.area_files, pass.area_bytes,
                         inputs.run_date);
   if (forms != nullptr)

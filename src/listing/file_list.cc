@@ -98,6 +98,8 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
     // leave a listing short of it.
     return failure_of(Failure::kUnopened, problem.host_path, problem.error);
   }
+  pass.list_error = problem.error;
+  pass.list_is_listing = problem.is_the_listing;
   problem.area_number = pass.current_area + 1;
   problem.area_directory = area.area_directory;
   problem.dos_path = area.file_list_path;
@@ -123,5 +125,6 @@ void list_copy_failed(const AreaRecord& area, AreaPass& pass, int error,
   problem.dos_path = area.file_list_path;
   pass.list_copy = FileHandle();
   pass.area_has_new = false;
+  pass.list_error = error;
   progress.list_missing(progress.sink, Pass::kScan, problem);
 }

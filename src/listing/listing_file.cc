@@ -3,6 +3,8 @@
 #include "listing/area_section.h"
 #include "listing/listing_forms.h"
 #include "listing/scan_pass.h"
+#include "listing/since_last.h"
+#include "platform/file_errors.h"
 #include "product.h"
 
 namespace {
@@ -37,7 +39,7 @@ void write_grand_total_lines(ListingWriter& w, const GrandTotals& totals) {
 Outcome process_area(const ListingInputs& inputs, ListingRun& run,
                      const AreaRecord& area, AreaPass& pass, Pass which) {
   if (which == Pass::kScan)
-    return scan_pass(inputs, area, pass, run.shared, run.progress);
+    return scan_pass(area, pass, run.shared, run.progress);
   if (Outcome written = write_pass(inputs, area, pass, run); written.failed())
     return written;
   // Each section goes out whole, so that a full disk is told at the area
@@ -46,6 +48,34 @@ Outcome process_area(const ListingInputs& inputs, ListingRun& run,
     return unwritten(inputs.listing_path, err);
   return {};
 }
+
+namespace {
+
+// The window of area `index` (number less one), before its passes.
+void start_area(const ListingInputs& inputs, long index, AreaPass& pass) {
+  pass.area_has_new = false;
+  pass.list_read = false;
+  pass.list_error = 0;
+  pass.list_is_listing = false;
+  pass.window = inputs.new_dates;
+  pass.known = nullptr;
+  pass.record_keys = !inputs.windows.empty();
+  if (!pass.record_keys) return;
+  const AreaWindow& w = inputs.windows[static_cast<size_t>(index)];
+  pass.window = w.dates;
+  pass.known = w.known;
+  pass.from_today = make_new_date_window(inputs.run_date, 0);
+  pass.listed.clear();
+}
+
+// Why an area's list was not read, for the forms that say so.
+std::string not_read_reason(const AreaPass& pass, const AreaRecord& area) {
+  if (area.file_list_path.empty()) return "its record names no file list";
+  if (pass.list_is_listing) return "it is the listing being written";
+  return system_reason(pass.list_error);
+}
+
+}  // namespace
 
 Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
                       ListingRun& run) {
@@ -60,11 +90,23 @@ Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
         !area_is_selected(inputs.areas, pass.current_area + 1))
       continue;
     const AreaRecord& area = areas.records[pass.current_area];
-    pass.area_has_new = false;
+    start_area(inputs, pass.current_area, pass);
     for (Pass which : {Pass::kScan, Pass::kWrite})
       if (Outcome done = process_area(inputs, run, area, pass, which);
           done.failed())
         return done;
+    if (run.forms != nullptr && area.skip_flag == 0 && !pass.list_read)
+      forms_area_not_read(*run.forms, pass.current_area + 1, area,
+                          not_read_reason(pass, area));
+    // An area passed over keeps its mark, so that its news come when it is
+    // next read.
+    if (run.next_marks != nullptr && pass.list_read) {
+      const AreaWindow& w =
+          inputs.windows[static_cast<size_t>(pass.current_area)];
+      run.next_marks->marks[pass.current_area + 1] =
+          next_mark(inputs.run_date, w.since_mark ? w.mark : nullptr,
+                    std::move(pass.listed));
+    }
   }
   release_area_table(areas);
   run.progress.areas_done(run.progress.sink);

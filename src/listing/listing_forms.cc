@@ -50,6 +50,13 @@ void forms_area_end(ListingForms& f, WideCount files, WideCount bytes) {
     f.forms[i].area_end(f.forms[i].state, totals);
 }
 
+void forms_area_not_read(ListingForms& f, long area_number,
+                         const AreaRecord& area, std::string_view reason) {
+  for (int i = 0; i < f.count; ++i)
+    if (f.forms[i].area_not_read != nullptr)
+      f.forms[i].area_not_read(f.forms[i].state, area_number, area, reason);
+}
+
 void forms_grand_totals(ListingForms& f, WideCount files, WideCount bytes) {
   FormTotals totals{files, bytes};
   for (int i = 0; i < f.count; ++i)

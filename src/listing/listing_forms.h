@@ -1,7 +1,8 @@
 // The seam through which the listing hands its other forms (text, HTML,
-// JSON) what it writes into kova.lst: the header, each area's start, each
-// line of a section as kova.lst shows it, each area's totals, the grand
-// totals. kova.lst itself keeps its raw copy; the writing pass calls
+// JSON, Atom) what it writes into kova.lst: the header, each area's start,
+// each line of a section as kova.lst shows it, each area's totals, the grand
+// totals; and, which kova.lst does not show, each area whose list could not
+// be read. kova.lst itself keeps its raw copy; the writing pass calls
 // `forms_piece` only for a line it wrote, and only when a form is set.
 //
 // A form is one file that fills in a `Form`. It is handed whole lines: the
@@ -34,13 +35,17 @@ struct Form {
                      const AreaRecord& area) = nullptr;
   void (*line)(void* state, const FormLine& line) = nullptr;
   void (*area_end)(void* state, const FormTotals& totals) = nullptr;
+  // An area the run meant to list whose file list could not be read, in
+  // its place among the areas; `reason` says why. Null: not shown.
+  void (*area_not_read)(void* state, long area_number, const AreaRecord& area,
+                        std::string_view reason) = nullptr;
   void (*grand_totals)(void* state, const FormTotals& totals) = nullptr;
   // Sends what is left; the errno of the first failed write, or 0.
   int (*finish)(void* state) = nullptr;
   void (*release)(void* state) = nullptr;
 };
 
-constexpr int kMaxForms = 3;
+constexpr int kMaxForms = 4;
 
 // Owns its forms: each is released with it.
 struct ListingForms {
@@ -65,4 +70,6 @@ void forms_area_start(ListingForms& forms, long area_number,
 // kept when it has one; `new_entry` when it was counted as a new entry.
 void forms_piece(ListingForms& forms, std::string_view piece, bool new_entry);
 void forms_area_end(ListingForms& forms, WideCount files, WideCount bytes);
+void forms_area_not_read(ListingForms& forms, long area_number,
+                         const AreaRecord& area, std::string_view reason);
 void forms_grand_totals(ListingForms& forms, WideCount files, WideCount bytes);

@@ -6,16 +6,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/calendar.h"
 #include "input/config.h"
 #include "listing/area_selection.h"
+#include "listing/area_window.h"
 #include "listing/listing_writer.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "progress.h"
 
 struct ListingForms;
+struct SinceLastState;
 
 // Made by set-up; the area loop only reads it.
 struct ListingInputs {
@@ -26,6 +29,12 @@ struct ListingInputs {
   NewDateWindow new_dates;
   std::string listing_path;  // as messages name it
   AreaSelection areas;       // --only and --exclude
+  // --since-last: each area's window, by area number less one; empty
+  // without it, when every area takes new_dates.
+  std::vector<AreaWindow> windows;
+  // The first run's window of an area with no mark, and the most days any
+  // window reaches back (--days), or -1.
+  int since_last_bound = -1;
 };
 
 constexpr size_t kReadBlockSize = 128 * 1024;
@@ -51,6 +60,18 @@ struct AreaPass {
   // the scan copies them here, and both passes read the copy.
   FileHandle list_copy;
   std::string list_copy_directory;  // where it is
+  // The area's window, and the entries it does not count as new.
+  NewDateWindow window;
+  const EntryKeys* known = nullptr;
+  // With --since-last: whether both passes read the list, and the keys of
+  // the entries dated today or later that the writing pass listed.
+  bool list_read = false;
+  // Why the list could not be opened, when it could not: for the forms.
+  int list_error = 0;
+  bool list_is_listing = false;
+  bool record_keys = false;
+  NewDateWindow from_today;
+  EntryKeys listed;
 };
 
 struct GrandTotals {
@@ -67,4 +88,6 @@ struct ListingRun {
   GrandTotals& totals;
   Progress& progress;
   ListingForms* forms = nullptr;
+  // With --since-last: each area read gets its new mark here.
+  SinceLastState* next_marks = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "listing/scan_pass.h"
 
 #include "listing/file_list.h"
+#include "listing/since_last.h"
 
 namespace {
 
@@ -13,14 +14,16 @@ struct ScanResult {
 
 // The first of `reads` that is a new entry line, or reads.count; `has_entry`
 // set when an entry line (new or not) went by before it.
-size_t first_new_entry(const NewDateWindow window, const FileListReads& reads,
-                       bool& has_entry) {
+size_t first_new_entry(const NewDateWindow window, const EntryKeys* known,
+                       const FileListReads& reads, bool& has_entry) {
   bool entry = has_entry;
   size_t at = 0;
   for (; at < reads.count; ++at) {
     const FileListLine line = reads.read[at];
     if (!entry) entry = is_entry_line(line.text, line.length);
-    if (is_new_entry_line(window, line.text, line.length)) break;
+    if (is_new_entry_line(window, line.text, line.length) &&
+        (known == nullptr || !entry_is_known(*known, line.text, line.length)))
+      break;
   }
   has_entry = entry;
   return at;
@@ -28,6 +31,7 @@ size_t first_new_entry(const NewDateWindow window, const FileListReads& reads,
 
 // Kept out of line: its loop gets the registers it needs.
 [[gnu::noinline]] ScanResult scan_list(const NewDateWindow& window,
+                                       const EntryKeys* known,
                                        FileListReader& reader,
                                        Progress& progress) {
   // The count is shown once a block, before the read that may wait, and at
@@ -44,7 +48,7 @@ size_t first_new_entry(const NewDateWindow window, const FileListReads& reads,
     }
     if (!next_file_list_reads(reader, reads)) break;
     if (!scan.has_new) {
-      const size_t at = first_new_entry(window, reads, scan.has_entry);
+      const size_t at = first_new_entry(window, known, reads, scan.has_entry);
       scan.has_new = at < reads.count;
       // Once the area is known to have news, only the count still matters,
       // and only to a screen that shows it.
@@ -60,8 +64,8 @@ size_t first_new_entry(const NewDateWindow window, const FileListReads& reads,
 
 }  // namespace
 
-Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
-                  AreaPass& pass, FileListShared& shared, Progress& progress) {
+Outcome scan_pass(const AreaRecord& area, AreaPass& pass,
+                  FileListShared& shared, Progress& progress) {
   if (area.skip_flag != 0) return {};
   FileHandle list;
   if (Outcome opened =
@@ -72,11 +76,12 @@ Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
   progress.reading_list(progress.sink, area.file_list_path);
   FileListReader reader;
   start_file_list(reader, list, shared, &pass);
-  const ScanResult scan = scan_list(inputs.new_dates, reader, progress);
+  const ScanResult scan = scan_list(pass.window, pass.known, reader, progress);
   if (reader.text.copy_error != 0) {
     list_copy_failed(area, pass, reader.text.copy_error, progress);
     return {};
   }
+  pass.list_read = true;
   progress.lines = scan.lines;
   if (scan.has_new) pass.area_has_new = true;
   if (progress.line_read != nullptr && scan.lines > 0)

@@ -6,5 +6,5 @@
 #include "listing/listing_state.h"
 #include "progress.h"
 
-Outcome scan_pass(const ListingInputs& inputs, const AreaRecord& area,
-                  AreaPass& pass, FileListShared& shared, Progress& progress);
+Outcome scan_pass(const AreaRecord& area, AreaPass& pass,
+                  FileListShared& shared, Progress& progress);

@@ -1,5 +1,6 @@
 // An output a command line asks for, and where it goes: the DOS listing
-// (kova.lst, or --output) first, then each form given.
+// (kova.lst, or --output) first, then each form given, and last the
+// --since-last state, which is committed after them.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@
 
 #include "output/output_place.h"
 
-enum class OutputForm { kDos, kText, kHtml, kJson };
+enum class OutputForm { kDos, kText, kHtml, kJson, kAtom, kState };
 
 struct OutputRequest {
   OutputForm form = OutputForm::kDos;
@@ -25,3 +26,6 @@ OutputRequest output_request(OutputForm form, const char* option,
 // What makes the command line bad when two outputs are one file; empty when
 // none are.
 std::string same_file_error(const std::vector<OutputRequest>& outputs);
+// What makes the command line bad in the outputs' places themselves (a
+// state that is not a file); empty when nothing does.
+std::string output_place_error(const std::vector<OutputRequest>& outputs);

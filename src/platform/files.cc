@@ -197,3 +197,43 @@ std::string current_directory() {
   }
   return std::string(buf.data());
 }
+
+namespace {
+
+int private_temp_in(const char* dir, FileHandle& out) {
+#ifdef O_TMPFILE
+  int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    out = FileHandle(fd);
+    return 0;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+#endif
+  std::string name = std::string(dir) + "/.kova-XXXXXX";
+  int made = ::mkostemp(name.data(), O_CLOEXEC);
+  if (made < 0) return errno;
+  ::unlink(name.c_str());
+  out = FileHandle(made);
+  return 0;
+}
+
+}  // namespace
+
+int open_private_temp(FileHandle& out) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  int err = ENOENT;
+  if (tmpdir != nullptr && tmpdir[0] != '\0') err = private_temp_in(tmpdir, out);
+  if (err != 0) err = private_temp_in("/tmp", out);
+  return err;
+}
+
+int copy_whole_file(const FileHandle& from, int to) {
+  if (::lseek(from.fd, 0, SEEK_SET) < 0) return errno;
+  char block[64 * 1024];
+  for (;;) {
+    long n = read_some(from, block, sizeof block);
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (int err = write_all_fd(to, block, static_cast<size_t>(n))) return err;
+  }
+}

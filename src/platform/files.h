@@ -75,6 +75,13 @@ int sync_file(const FileHandle& f);
 
 FileIdentity identity_of(const FileHandle& f);
 
+// A file of the run's own with no name, so that nothing is left of it
+// however the run ends: O_TMPFILE under $TMPDIR, else /tmp; where that is
+// not supported, a name made there and removed at once.
+int open_private_temp(FileHandle& out);
+// Copies the whole of `from`, from its start, to the descriptor `to`.
+int copy_whole_file(const FileHandle& from, int to);
+
 // What stands at `name` in the directory `dir`, not following a symbolic
 // link.
 enum class NameKind { kNothing, kRegular, kDirectory, kOther };

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "forms/link_text.h"
+
 namespace {
 
 constexpr OptionSpec kTable[] = {
@@ -21,6 +23,16 @@ constexpr OptionSpec kTable[] = {
      "also write the listing as one HTML page"},
     {OptionId::kJson, 0, "json", "FILE", false,
      "also write the listing as a JSON document"},
+    {OptionId::kAtom, 0, "atom", "FILE", false,
+     "also write the new files as an Atom feed; needs --site"},
+    {OptionId::kSite, 0, "site", "URL", false,
+     "the web address of the folder that holds the feed and the page, as "
+     "in https://bbs.example.org/files/"},
+    {OptionId::kLinkPrefix, 0, "link-prefix", "URL", false,
+     "link each file in the page, the feed and the JSON to URL, its area "
+     "number, / and its name"},
+    {OptionId::kSinceLast, 0, "since-last", "STATE", false,
+     "list what is new since the last good run, kept in the file STATE"},
     {OptionId::kOnly, 0, "only", "LIST", true,
      "list only these areas: numbers and ranges, as in 1-20,33,300-310"},
     {OptionId::kExclude, 0, "exclude", "LIST", true,
@@ -86,6 +98,27 @@ std::string take_value(const OptionSpec& o, std::string_view v,
     case OptionId::kJson:
       path = &options.json;
       break;
+    case OptionId::kAtom:
+      path = &options.atom;
+      break;
+    case OptionId::kSite:
+      if (url_host(v).empty())
+        return invalid(o, v,
+                       "an http or https URL, as in "
+                       "https://bbs.example.org/files/");
+      options.site = v;
+      return "";
+    case OptionId::kLinkPrefix:
+      if (!is_plain_url_text(v))
+        return invalid(o, v,
+                       "a URL without blanks, quotes or non-ASCII "
+                       "characters, as in https://bbs.example.org/dl/");
+      options.link_prefix = v;
+      return "";
+    case OptionId::kSinceLast:
+      if (v.empty() || v == "-") return invalid(o, v, "the name of a file");
+      options.since_last = v;
+      return "";
   }
   if (v.empty()) return invalid(o, v, "a file name, or - for standard output");
   *path = v;
@@ -147,6 +180,8 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
     parsed.error = take_value(*o, value, options);
     if (!parsed.error.empty()) return parsed;
   }
+  if (!options.atom.empty() && options.site.empty())
+    parsed.error = "option '--atom' needs '--site' too: where the feed is";
   return parsed;
 }
 
@@ -165,5 +200,11 @@ std::vector<OutputRequest> requested_outputs(const Options& options,
     out.push_back(output_request(OutputForm::kHtml, "--html", options.html));
   if (!options.json.empty())
     out.push_back(output_request(OutputForm::kJson, "--json", options.json));
+  if (!options.atom.empty())
+    out.push_back(output_request(OutputForm::kAtom, "--atom", options.atom));
+  // Last: it is committed after every other output.
+  if (!options.since_last.empty())
+    out.push_back(
+        output_request(OutputForm::kState, "--since-last", options.since_last));
   return out;
 }

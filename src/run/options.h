@@ -22,6 +22,10 @@ enum class OptionId {
   kText,
   kHtml,
   kJson,
+  kAtom,
+  kSite,
+  kLinkPrefix,
+  kSinceLast,
   kOnly,
   kExclude
 };
@@ -47,6 +51,10 @@ struct Options {
   std::string text;
   std::string html;
   std::string json;
+  std::string atom;
+  std::string site;         // --site: where the feed and the page are
+  std::string link_prefix;  // --link-prefix: where the files are
+  std::string since_last;   // the state file
   AreaSelection areas;
 };
 

@@ -11,6 +11,7 @@
 #include "console/status_box.h"
 #include "console/status_screen.h"
 #include "forms/forms.h"
+#include "forms/link_text.h"
 #include "input/area_file.h"
 #include "input/calendar.h"
 #include "input/config.h"
@@ -18,12 +19,15 @@
 #include "listing/listing_forms.h"
 #include "listing/listing_state.h"
 #include "output/output_set.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "platform/std_streams.h"
+#include "platform/stderr_text.h"
 #include "platform/terminal.h"
 #include "product.h"
 #include "run/command_line.h"
+#include "run/since_last_file.h"
 
 namespace {
 
@@ -114,21 +118,54 @@ int end_run(RunScreen& screen, const Outcome& outcome) {
   return outcome.failed() ? 1 : 0;
 }
 
-// The requests after the first are forms: kDos is never one of them.
-Form make_form(OutputForm form, int fd) {
+// The requests after the first are forms, and the state last: kDos is
+// never one of them, and the state is no form.
+Form make_form(OutputForm form, int fd, const FormSettings& settings) {
   if (form == OutputForm::kText) return make_text_form(fd);
-  if (form == OutputForm::kHtml) return make_html_form(fd);
-  return make_json_form(fd);
+  if (form == OutputForm::kHtml) return make_html_form(fd, settings);
+  if (form == OutputForm::kAtom) return make_atom_form(fd, settings);
+  return make_json_form(fd, settings);
+}
+
+// The name a file output has in its folder, which the site's URL is joined
+// with; a stream has none.
+std::string file_name_of(const OutputSet& outputs, OutputForm form) {
+  for (const auto& out : outputs.outputs)
+    if (out->request.form == form && !out->is_stream())
+      return out->request.place.name;
+  return "";
+}
+
+FormSettings form_settings(const Options& options, const OutputSet& outputs) {
+  FormSettings s;
+  s.link_prefix = options.link_prefix;
+  s.site = options.site;
+  s.host = url_host(options.site);
+  s.feed_name = file_name_of(outputs, OutputForm::kAtom);
+  s.html_name = file_name_of(outputs, OutputForm::kHtml);
+  s.now = unix_seconds_now();
+  return s;
 }
 
 // The listing's writer and the other forms, each over its output.
-void start_writers(const OutputSet& outputs, ListingWriter& listing,
-                   ListingForms& forms) {
+void start_writers(const OutputSet& outputs, const FormSettings& settings,
+                   ListingWriter& listing, ListingForms& forms) {
   listing.fd = output_handle(*outputs.outputs[0]).fd;
   for (size_t i = 1; i < outputs.outputs.size(); ++i) {
     const SetOutput& out = *outputs.outputs[i];
-    forms_add(forms, make_form(out.request.form, output_handle(out).fd));
+    if (out.request.form == OutputForm::kState) continue;
+    forms_add(forms,
+              make_form(out.request.form, output_handle(out).fd, settings));
   }
+}
+
+// The state's new text into its output, the last of the set.
+Outcome write_state(const OutputSet& outputs, const SinceLastState& marks) {
+  const SetOutput& state = *outputs.outputs.back();
+  std::string text = render_since_last(marks);
+  if (int err = write_all(output_handle(state), text.data(), text.size()))
+    return failure_of(Failure::kUnwritten, state.file.path, err);
+  return {};
 }
 
 // Every writer sends what it holds; the first that fails is named.
@@ -147,24 +184,35 @@ Outcome send_writers(const OutputSet& outputs, ListingWriter& listing,
 }
 
 // The listing and its other forms, from one reading of the lists: every
-// output is prepared before any is committed.
-Outcome write_outputs(const ListingInputs& inputs, AreaTable& areas,
-                      FileListShared& shared, OutputSet& outputs,
+// output is prepared before any is committed, the state last of all.
+Outcome write_outputs(const CommandLine& cl, const ListingInputs& inputs,
+                      AreaTable& areas, FileListShared& shared,
+                      OutputSet& outputs, const SinceLastState* marks,
                       RunScreen& screen) {
   if (Outcome opened = outputs_open(outputs); opened.failed()) return opened;
   shared.listing = identity_of(output_handle(*outputs.outputs[0]));
   ListingWriter listing;
   ListingForms forms;
-  start_writers(outputs, listing, forms);
+  start_writers(outputs, form_settings(cl.options, outputs), listing, forms);
   Progress progress = screen_progress(screen.status);
   GrandTotals totals;
-  ListingRun run{shared, listing, totals, progress,
-                 forms.count > 0 ? &forms : nullptr};
+  // Areas passed over keep their marks.
+  SinceLastState next_marks;
+  if (marks != nullptr) next_marks = *marks;
+  ListingRun run{shared,
+                 listing,
+                 totals,
+                 progress,
+                 forms.count > 0 ? &forms : nullptr,
+                 marks != nullptr ? &next_marks : nullptr};
   Outcome outcome = write_listing(inputs, areas, run);
   if (outcome.failed()) return outcome;
   write_grand_totals(run);
   if (Outcome sent = send_writers(outputs, listing, forms); sent.failed())
     return sent;
+  if (marks != nullptr)
+    if (Outcome written = write_state(outputs, next_marks); written.failed())
+      return written;
   if (Outcome prepared = outputs_prepare(outputs); prepared.failed())
     return prepared;
   std::string report;
@@ -186,12 +234,35 @@ int list_new_files(const CommandLine& cl,
   if (Outcome read = read_configuration(cl, screen, inputs, shared);
       read.failed())
     return end_run(screen, read);
+  // The state is read before any area, so that a state that is not
+  // kova's leaves every output as it was.
+  const bool since_last = !cl.options.since_last.empty();
+  SinceLastState marks;
+  if (since_last) {
+    inputs.since_last_bound = cl.options.days;
+    if (Outcome read = read_since_last_file(cl.options.since_last, marks);
+        read.failed())
+      return end_run(screen, read);
+  }
   terminal_take_keys(screen.terminal);
   if (Outcome set_up = set_up_board(cl, screen, inputs, shared, areas);
       set_up.failed())
     return end_run(screen, set_up);
+  if (since_last) {
+    std::string warnings;
+    set_area_windows(inputs, areas, marks, cl.options.since_last, warnings);
+    if (!warnings.empty()) tell_problem(screen.status, warnings);
+  }
   show_banner(screen.status, kProgramVersion);
-  return end_run(screen, write_outputs(inputs, areas, shared, outputs, screen));
+  Outcome outcome = write_outputs(cl, inputs, areas, shared, outputs,
+                                  since_last ? &marks : nullptr, screen);
+  // The marks move only with a run whose every output is in place.
+  if (outcome.failed() && since_last)
+    tell_problem(screen.status,
+                 "kova: " + stderr_host_text(cl.options.since_last) +
+                     " is as it was: the next run lists these new files "
+                     "again\n");
+  return end_run(screen, outcome);
 }
 
 }  // namespace
@@ -202,6 +273,7 @@ int run(int argc, const char* const* argv) {
   std::vector<OutputRequest> requests =
       requested_outputs(cl.options, make_listing_path(current_directory()));
   std::string same = same_file_error(requests);
+  if (same.empty()) same = output_place_error(requests);
   if (!same.empty()) {
     write_stderr(bad_option_text(same));
     return 1;

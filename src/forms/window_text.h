@@ -1,0 +1,16 @@
+// The sentence each form gives of the days it shows.
+#pragma once
+
+#include <string>
+
+#include "listing/listing_state.h"
+
+// The window of the run as one sentence, such as "New files dated
+// 2026-12-25 or in the 7 days before." or "New since the last listing, on
+// 2026-12-20."; when the areas' windows differ, a sentence that says so.
+std::string listing_window_sentence(const ListingInputs& inputs);
+// The window of area `number` as a sentence, for a form that says it per
+// area when the windows differ.
+std::string area_window_sentence(const ListingInputs& inputs, long number);
+// Whether the listed areas' windows differ, so each says its own.
+bool windows_differ(const ListingInputs& inputs);
