@@ -40,6 +40,10 @@ TEST(CommandLine, TakesOneOrTwoArguments) {
       {{"-h"}, CommandLineVerdict::kHelp},
       {{"-h", "/b"}, CommandLineVerdict::kRun},
       {{"-H"}, CommandLineVerdict::kRun},
+      // After "--" every argument is positional, -h too.
+      {{"--", "-h"}, CommandLineVerdict::kRun},
+      {{"-h", "--"}, CommandLineVerdict::kHelp},
+      {{"--", "--days"}, CommandLineVerdict::kRun},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse(c.args).verdict, c.want) << c.args.size();
@@ -49,6 +53,26 @@ TEST(CommandLine, TakesOneOrTwoArguments) {
   EXPECT_EQ(one.output_switch, "");
   CommandLine two = parse({"k.cfg", "/B"});
   EXPECT_EQ(two.output_switch, "/B");
+  EXPECT_EQ(parse({"--", "-h"}).config_path, "-h");
+}
+
+TEST(CommandLine, ABadOneSaysWhatWasWrong) {
+  std::vector<const char*> many(33, "x");
+  const struct {
+    std::vector<const char*> args;
+    const char* what;
+  } cases[] = {
+      {{}, "no configuration file given"},
+      {{"--days=3"}, "no configuration file given"},
+      {{"a.cfg", "/b", "extra"},
+       "more arguments than the two it takes (3 given)"},
+      {many, "more than 32 arguments"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(bad_command_line_text(parse(c.args)),
+              std::string("kova: bad command line: ") + c.what +
+                  "\nTry 'kova --help'.\n")
+        << c.what;
 }
 
 TEST(CommandLine, MoreThan32ArgumentsIsItsOwnError) {
@@ -74,7 +98,8 @@ TEST(UsageScreen, IsByteForByteWithCrLfAndTheCp437Rule) {
                      "        /b is optional and to use only you want BIOS "
                      "output.\r\n";
   EXPECT_EQ(usage_text("v1.4"), want);
-  EXPECT_EQ(version_text("v1.4"), "K.O.V.A v1.4\r\n");
+  EXPECT_TRUE(version_text("1.4").starts_with(
+      "kova 1.4\nCopyright (C) 2026 the kova developers\nLicense: MIT"));
 }
 
 TEST(WriteError, SaysWhatGnuToolsSay) {

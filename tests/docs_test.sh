@@ -59,6 +59,15 @@ done
 check "the installed service names /usr/local/bin/kova" \
   grep -q '^ExecStart=/usr/local/bin/kova ' "$root/share/doc/kova/examples/kova.service"
 
+# --help and --version in the form help2man reads: the page is kova's, its
+# description what kova does (not the banner).
+page=$(cd "$root/bin" && help2man -N ./kova)
+check "help2man names the page kova" grep -q '^\.TH KOVA "1" .* "kova 1\.4"' <<<"$page"
+check "help2man's NAME is kova's" grep -qx 'kova \\- manual page for kova 1\.4' <<<"$page"
+check "help2man's DESCRIPTION starts with what kova does" \
+  test "$(sed -n '/^\.SH DESCRIPTION/{n;p;q}' <<<"$page")" = \
+  "Writes kova.lst, the new\\-files listing of a Velmor BBS, in the current"
+
 for c in "tools/deps package" "export SOURCE_DATE_EPOCH=" \
   "(cd build-sample && cpack -G DEB)"; do
   echo "docs_test: $(readme_command "$c")"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "product.h"
@@ -63,22 +64,66 @@ struct Board {
 
 TEST(EndToEnd, BadCommandLinesPrintTheUsageScreen) {
   TempDir dir;
+  const std::string hint = "\nTry 'kova --help'.\n";
   const struct {
     std::vector<std::string> args;
     int status;
     std::string out;
+    std::string err;  // standard output is no terminal: it is told here too
   } cases[] = {
-      {{}, 1, kUsageWithError},
-      {{"a.cfg", "/b", "extra"}, 1, kUsageWithError},
-      {std::vector<std::string>(33, "x"), 1, "\r\nMax of 32 args allowed\r\n"},
-      {{"--version"}, 0, "K.O.V.A v1.4\r\n"},
+      {{},
+       1,
+       kUsageWithError,
+       "kova: bad command line: no configuration file given" + hint},
+      {{"a.cfg", "/b", "extra"},
+       1,
+       kUsageWithError,
+       "kova: bad command line: more arguments than the two it takes (3 "
+       "given)" +
+           hint},
+      {std::vector<std::string>(33, "x"), 1, "\r\nMax of 32 args allowed\r\n",
+       "kova: bad command line: more than 32 arguments" + hint},
+      {{"--version"},
+       0,
+       "kova 1.4\nCopyright (C) 2026 the kova developers\nLicense: MIT "
+       "<https://opensource.org/licenses/MIT>\nThis is free software: you "
+       "are free to change and redistribute it.\nThere is NO WARRANTY, to "
+       "the extent permitted by law.\n",
+       ""},
   };
   for (const auto& c : cases) {
     RunResult r = run_kova(c.args, in_dir(dir.path));
     EXPECT_EQ(r.status, c.status) << c.args.size();
     EXPECT_EQ(r.out, c.out) << c.args.size();
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err) << c.args.size();
     EXPECT_FALSE(file_exists(dir / "kova.lst"));
+  }
+}
+
+// A crontab line that throws standard output away.
+TEST(EndToEnd, ABadCommandLineIntoDevNullIsToldOnStandardError) {
+  TempDir dir;
+  RunOptions o = in_dir(dir.path);
+  o.stdout_path = "/dev/null";
+  RunResult r = run_kova({"--html", "../KOVA.CFG"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "kova: bad command line: no configuration file given\nTry 'kova "
+            "--help'.\n");
+}
+
+// "--" ends the options: what follows is a file's name, -h too.
+TEST(EndToEnd, AfterTwoDashesMinusHIsTheConfigurationFile) {
+  for (const char* name : {"-h", "--days", "--help"}) {
+    Board b;
+    rename((b.dir / "kova.cfg").c_str(), (b.out + "/" + name).c_str());
+    RunOptions o = in_dir(b.out);
+    o.env["KOVA_DRIVE_C"] = b.drive_c;
+    RunResult r = run_kova({"--", name}, o);
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_EQ(r.out, "") << name;
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_EQ(b.listing(), expected_header() + expected_totals(0, 0)) << name;
   }
 }
 
@@ -91,10 +136,10 @@ TEST(EndToEnd, HelpIsLinuxTextInAPipeUnderAUtf8Locale) {
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.find('\r'), std::string::npos);
   EXPECT_EQ(help.out.find("Error !!"), std::string::npos);
-  for (const char* needed :
-       {"Usage: kova [OPTION]... CFG_FILE [/b]\n", "\n  kova /srv/bbs/KOVA.CFG\n",
-        "\n  KOVA_DRIVE_C=/srv/dosemu/drive_c kova ", "KOVA_DRIVE_D",
-        "Exit status:\n", "man kova\n"})
+  for (const char* needed : {"Usage: kova [OPTION]... CFG_FILE [/b]\n",
+                             "\n  kova /srv/bbs/KOVA.CFG\n",
+                             "\n  KOVA_DRIVE_C=/srv/dosemu/drive_c kova ",
+                             "KOVA_DRIVE_D", "Exit status:\n", "man kova\n"})
     EXPECT_NE(help.out.find(needed), std::string::npos) << needed;
   RunResult h = run_kova({"-h"}, o);
   EXPECT_EQ(h.status, 0);

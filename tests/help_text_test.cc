@@ -21,12 +21,15 @@ void expect_plain_lines(const std::string& t) {
 TEST(HelpText, IsPlainAsciiLinesForLinux) {
   std::string t = help_text("v1.4", help_options());
   expect_plain_lines(t);
-  EXPECT_TRUE(t.starts_with("K.O.V.A v1.4 "));
+  EXPECT_TRUE(
+      t.starts_with("Usage: kova [OPTION]... CFG_FILE [/b]\n"
+                    "  or:  kova --help | --version\n"));
+  EXPECT_NE(t.find("\nK.O.V.A v1.4 "), std::string::npos);
   for (const char* needed :
-       {"Usage: kova [OPTION]... CFG_FILE [/b]\n", "  -h, --help ", "      --version ",
-        "KOVA_DRIVE_C", "unset or empty means /", "ignoring case and encoding",
-        "\n  kova /srv/bbs/KOVA.CFG\n", "Exit status:\n  0 ", "\n  1 ",
-        "man kova\n"})
+       {"Usage: kova [OPTION]... CFG_FILE [/b]\n", "  -h, --help ",
+        "      --version ", "KOVA_DRIVE_C", "unset or empty means /",
+        "ignoring case and encoding", "\n  kova /srv/bbs/KOVA.CFG\n",
+        "Exit status:\n  0 ", "\n  1 ", "man kova\n"})
     EXPECT_NE(t.find(needed), std::string::npos) << needed;
   EXPECT_EQ(t, help_header("v1.4") + help_options_text(help_options()) +
                    help_footer());

@@ -19,13 +19,16 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   }
   cl.options = parsed.options;
   const std::vector<std::string>& args = parsed.positional;
+  cl.arguments = args.size();
   if (static_cast<int>(args.size()) > kMaxArguments) {
     cl.verdict = CommandLineVerdict::kTooMany;
     return cl;
   }
   // -h is --help only where the DOS program would have had nothing else:
-  // as the one argument.
-  if (cl.options.help || (args.size() == 1 && args[0] == "-h")) {
+  // as the one argument, and not after "--", which makes it a file's name.
+  bool short_help =
+      args.size() == 1 && args[0] == "-h" && parsed.positional_before_end >= 1;
+  if (cl.options.help || short_help) {
     cl.verdict = CommandLineVerdict::kHelp;
     return cl;
   }
@@ -65,23 +68,50 @@ std::string too_many_arguments_text() {
   return "\r\nMax of 32 args allowed\r\n";
 }
 
-std::string version_text(const char* version) {
-  return std::string(kProductName) + " " + version + "\r\n";
+std::string bad_command_line_text(const CommandLine& cl) {
+  std::string what =
+      cl.verdict == CommandLineVerdict::kTooMany
+          ? "more than " + std::to_string(kMaxArguments) + " arguments"
+      : cl.arguments == 0 ? std::string("no configuration file given")
+                          : "more arguments than the two it takes (" +
+                                std::to_string(cl.arguments) + " given)";
+  return "kova: bad command line: " + what + "\nTry 'kova --help'.\n";
 }
+
+std::string version_text(const char* version_number) {
+  return std::string("kova ") + version_number + "\n" + kCopyrightLine +
+         "\n"
+         "License: MIT <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute "
+         "it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+namespace {
+
+// The usage screen is for someone at a terminal; a crontab that throws
+// standard output away hears of the mistake here.
+void tell_bad_command_line(const CommandLine& cl) {
+  if (!stdout_is_terminal()) write_stderr(bad_command_line_text(cl));
+}
+
+}  // namespace
 
 int print_verdict(const CommandLine& cl) {
   switch (cl.verdict) {
     case CommandLineVerdict::kTooMany:
       print_dos_text(too_many_arguments_text());
+      tell_bad_command_line(cl);
       return 1;
     case CommandLineVerdict::kUsage:
       print_dos_text(usage_text(kProgramVersion));
+      tell_bad_command_line(cl);
       return 1;
     case CommandLineVerdict::kHelp:
       return output_status(
           write_stdout(help_text(kProgramVersion, help_options())));
     case CommandLineVerdict::kVersion:
-      return output_status(print_dos_text(version_text(kProgramVersion)));
+      return output_status(write_stdout(version_text(kVersionNumber)));
     case CommandLineVerdict::kBadOption:
       write_stderr(bad_option_text(cl.error));
       return 1;

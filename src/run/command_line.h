@@ -22,7 +22,8 @@ struct CommandLine {
   std::string config_path;
   std::string output_switch;
   Options options;
-  std::string error;  // kBadOption: what was wrong
+  std::string error;     // kBadOption: what was wrong
+  size_t arguments = 0;  // the positional ones
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);
@@ -33,7 +34,12 @@ std::string too_many_arguments_text();
 // "kova: <error>" and "Try 'kova --help'.", LF ended, for standard error;
 // the error made safe for it.
 std::string bad_option_text(const std::string& error);
-std::string version_text(const char* version);
+// What was wrong with a command line that gets the usage screen or the
+// 32-argument message: "kova: bad command line: ..." and the hint, LF
+// ended, for standard error.
+std::string bad_command_line_text(const CommandLine& cl);
+// --version, GNU style: "kova 1.4", the copyright and the licence, LF ended.
+std::string version_text(const char* version_number);
 // Prints what a verdict other than kRun asks for; returns the exit status.
 int print_verdict(const CommandLine& cl);
 // The program's own CP437 text for standard output: translated when it is

@@ -56,16 +56,18 @@ void append_wrapped(std::string& out, std::string_view text, size_t column,
 std::span<const HelpOption> help_options() { return kOptions; }
 
 std::string help_header(const char* version) {
+  // GNU's order, which help2man reads: the usage lines, then what the
+  // program does.
   std::string t =
-      std::string(kProductName) + " " + version + " " + kMakersNotice + "\n";
-  t += "Writes kova.lst, the new-files listing of a Velmor BBS, in the "
-       "current\n"
-       "directory: the files of each file area dated within the last N "
-       "days.\n"
-       "\n"
-       "Usage: kova [OPTION]... CFG_FILE [/b]\n"
-       "       kova --help | --version\n"
-       "\n"
+      "Usage: kova [OPTION]... CFG_FILE [/b]\n"
+      "  or:  kova --help | --version\n"
+      "Writes kova.lst, the new-files listing of a Velmor BBS, in the "
+      "current\n"
+      "directory: the files of each file area dated within the last N "
+      "days.\n"
+      "\n";
+  t += std::string(kProductName) + " " + version + " " + kMakersNotice + "\n";
+  t += "\n"
        "CFG_FILE is the configuration file, a Linux path. /b (or /B) "
        "draws the\n"
        "status box with the cursor shown, as the BIOS does.\n"

@@ -17,7 +17,7 @@ struct HelpOption {
 // The options kova takes today.
 std::span<const HelpOption> help_options();
 
-// The product line, what kova does and its command line.
+// The command line, what kova does and the product line.
 std::string help_header(const char* version);
 // "Options:" and one entry per option, the texts in one column.
 std::string help_options_text(std::span<const HelpOption> options);

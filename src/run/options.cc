@@ -142,6 +142,7 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
     }
     if (arg == "--") {
       options_ended = true;
+      parsed.positional_before_end = parsed.positional.size();
       continue;
     }
     std::string_view name = arg.substr(2);

@@ -61,6 +61,9 @@ struct Options {
 struct ParsedArguments {
   Options options;
   std::vector<std::string> positional;
+  // How many of them came before "--" (all when there was none): -h is
+  // --help only there.
+  size_t positional_before_end = static_cast<size_t>(-1);
   // What was wrong, as "kova: " would go on to say it; empty when nothing.
   std::string error;
 };
