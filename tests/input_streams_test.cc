@@ -112,8 +112,10 @@ TEST(InputStreams, ADeviceAsConfigurationOrFileAreaFileIsRefusedAtOnce) {
     RunOptions o;
     o.cwd = b.out;
     o.env["KOVA_DRIVE_C"] = b.drive_c;
+#ifndef KOVA_TEST_SANITIZED
     // The memory a growing table would soon pass.
     o.address_space_limit = 1L << 30;
+#endif
     Watchdog dog;
     o.on_started = [&](int pid) { dog.watch(pid, 10); };
     const auto start = std::chrono::steady_clock::now();

@@ -209,6 +209,13 @@ RunResult run_kova(const std::vector<std::string>& args,
     }
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin",
                                             "LANG=C.UTF-8"};
+#ifdef KOVA_LSAN_SUPPRESSIONS
+    // What the C library keeps for the process's life is not kova's leak.
+    if (!options.env.count("LSAN_OPTIONS"))
+      env_strings.push_back(
+          std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") +
+          KOVA_LSAN_SUPPRESSIONS);
+#endif
     for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());

@@ -10,6 +10,20 @@
 
 #include "crlf.h"
 
+// The sanitizers' shadow memory needs more address space than a test's
+// limits leave.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KOVA_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(thread_sanitizer)
+#define KOVA_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(KOVA_SANITIZED) && !defined(KOVA_TEST_SANITIZED)
+#define KOVA_TEST_SANITIZED 1
+#endif
+
 struct TempDir {
   std::string path;
   TempDir();
