@@ -80,9 +80,16 @@ struct FreeDeleter {
 }  // namespace
 
 std::string dos_name_key(std::string_view cp437) {
-  std::string key(cp437);
-  for (char& c : key) c = static_cast<char>(kFold.to[static_cast<uint8_t>(c)]);
+  std::string key;
+  append_dos_name_key(cp437, key);
   return key;
+}
+
+void append_dos_name_key(std::string_view cp437, std::string& key) {
+  const size_t at = key.size();
+  key.append(cp437);
+  for (size_t i = at; i < key.size(); ++i)
+    key[i] = static_cast<char>(kFold.to[static_cast<uint8_t>(key[i])]);
 }
 
 bool utf8_name_key(std::string_view host_name, std::string& key) {

@@ -9,6 +9,8 @@
 // ü/Ü, é/É, ä/Ä, å/Å, æ/Æ, ö/Ö, ñ/Ñ) fold to one byte; nothing else does,
 // so no accent is dropped.
 std::string dos_name_key(std::string_view cp437);
+// dos_name_key appended to `key`, which keeps its room.
+void append_dos_name_key(std::string_view cp437, std::string& key);
 // A host name written in UTF-8 read as CP437 characters, precomposed (NFC),
 // then folded as above. False when the name is not UTF-8 or holds a
 // character CP437 does not have.

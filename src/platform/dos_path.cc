@@ -60,40 +60,6 @@ bool name_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-char fold_ascii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
-// A key's bytes: stored, or a name's to be folded as they are compared.
-struct KeyView {
-  std::string_view bytes;
-  bool folded = false;
-};
-
-KeyView key_of(const DirListing& listing, const DirListing::Key& entry) {
-  if (entry.at != DirListing::kFoldedName)
-    return {std::string_view(listing.key_text.data() + entry.at), false};
-  return {listing.name(entry.name), true};
-}
-
-// As std::string_view::compare orders keys: by unsigned byte.
-int compare_keys(KeyView a, KeyView b) {
-  const size_t n = std::min(a.bytes.size(), b.bytes.size());
-  for (size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a.folded ? fold_ascii(a.bytes[i])
-                                                 : a.bytes[i]);
-    auto y = static_cast<unsigned char>(b.folded ? fold_ascii(b.bytes[i])
-                                                 : b.bytes[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.bytes.size() < b.bytes.size()   ? -1
-         : a.bytes.size() > b.bytes.size() ? 1
-                                           : 0;
-}
-
-int compare_key(const DirListing& listing, const DirListing::Key& entry,
-                std::string_view key) {
-  return compare_keys(key_of(listing, entry), KeyView{key, false});
-}
-
 // Every name in `dir` but . and .., each ended by a NUL (which no name
 // holds), read with getdents64 straight from the descriptor: opendir would
 // ask fstat first. False when it cannot be read.
@@ -130,8 +96,9 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   // Sized once the names are in: a large folder's listing is not grown
   // piece by piece.
   text.shrink_to_fit();
-  listing.names.reserve(
-      static_cast<size_t>(std::count(text.begin(), text.end(), '\0')));
+  const size_t count =
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
+  listing.names.reserve(count);
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\0', at);
     listing.names.push_back(
@@ -139,38 +106,48 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
     at = end + 1;
   }
   // string_view orders by unsigned byte, which is the order wanted here.
-  std::sort(listing.names.begin(), listing.names.end(),
-            [&](DirListing::Piece a, DirListing::Piece b) {
-              return std::string_view(text.data() + a.at, a.length) <
-                     std::string_view(text.data() + b.at, b.length);
-            });
-  listing.keys.reserve(listing.names.size());
+  // A folder of one name, as a board with a folder an area has by the
+  // thousand, needs no sorting.
+  if (count > 1)
+    std::sort(listing.names.begin(), listing.names.end(),
+              [&](DirListing::Piece a, DirListing::Piece b) {
+                return std::string_view(text.data() + a.at, a.length) <
+                       std::string_view(text.data() + b.at, b.length);
+              });
+  listing.keys.reserve(count);
+  listing.key_text.reserve(text.size());
+  std::string& keys = listing.key_text;
   std::string utf8_key;
+  // The key that ends key_text, from `at`, as name `index`'s.
+  const auto end_key = [&](uint32_t index, size_t at) {
+    listing.keys.push_back(
+        {{static_cast<uint32_t>(at), static_cast<uint32_t>(keys.size() - at)},
+         index});
+    keys += '\0';
+  };
   for (size_t i = 0; i < listing.names.size(); ++i) {
     const std::string_view name = listing.name(i);
     const auto index = static_cast<uint32_t>(i);
-    std::string key = dos_name_key(name);
-    // An ASCII name reads the same either way: one key, its folded self.
+    const size_t at = keys.size();
+    append_dos_name_key(name, keys);
+    // An ASCII name reads the same either way: one key.
     bool ascii = std::all_of(name.begin(), name.end(),
                              [](char c) { return (c & 0x80) == 0; });
-    if (!ascii && utf8_name_key(name, utf8_key) && utf8_key != key) {
-      listing.keys.push_back(
-          {index, static_cast<uint32_t>(listing.key_text.size())});
-      listing.key_text.append(utf8_key.c_str(), utf8_key.size() + 1);
+    bool utf8 = !ascii && utf8_name_key(name, utf8_key) &&
+                utf8_key != std::string_view(keys).substr(at);
+    end_key(index, at);
+    if (utf8) {
+      const size_t utf8_at = keys.size();
+      keys += utf8_key;
+      end_key(index, utf8_at);
     }
-    DirListing::Key entry{index, DirListing::kFoldedName};
-    if (!ascii || compare_key(listing, entry, key) != 0) {
-      entry.at = static_cast<uint32_t>(listing.key_text.size());
-      listing.key_text.append(key.c_str(), key.size() + 1);
-    }
-    listing.keys.push_back(entry);
   }
-  listing.key_text.shrink_to_fit();
-  std::sort(listing.keys.begin(), listing.keys.end(),
-            [&](const DirListing::Key& a, const DirListing::Key& b) {
-              int order = compare_keys(key_of(listing, a), key_of(listing, b));
-              return order != 0 ? order < 0 : a.name < b.name;
-            });
+  if (listing.keys.size() > 1)
+    std::sort(listing.keys.begin(), listing.keys.end(),
+              [&](const DirListing::Key& a, const DirListing::Key& b) {
+                int order = listing.key(a).compare(listing.key(b));
+                return order != 0 ? order < 0 : a.name < b.name;
+              });
   return &cache.listings.emplace(dir, std::move(listing)).first->second;
 }
 
@@ -193,21 +170,36 @@ bool exists_as_written(DosPathCache& cache, const std::string& dir,
   return has_name(it->second, name);
 }
 
-// The names in `listing` that match `component`, in byte order.
-std::vector<std::string_view> matches_of(const DirListing& listing,
-                                         std::string_view component) {
-  std::string key = dos_name_key(component);
-  auto first =
-      std::lower_bound(listing.keys.begin(), listing.keys.end(), key,
-                       [&](const DirListing::Key& entry, const std::string& k) {
-                         return compare_key(listing, entry, k) < 0;
-                       });
-  std::vector<std::string_view> found;
-  for (auto it = first;
-       it != listing.keys.end() && compare_key(listing, *it, key) == 0; ++it)
-    found.push_back(listing.name(it->name));
-  return found;
+// The keys in `listing` that match `component`: their names come in byte
+// order.
+struct Matches {
+  const DirListing::Key* from;
+  const DirListing::Key* to;
+  const DirListing::Key* begin() const { return from; }
+  const DirListing::Key* end() const { return to; }
+};
+
+Matches matches_of(const DirListing& listing, std::string_view component) {
+  const std::string key = dos_name_key(component);
+  const auto key_less = [&](const DirListing::Key& a, std::string_view k) {
+    return listing.key(a) < k;
+  };
+  const auto less_key = [&](std::string_view k, const DirListing::Key& a) {
+    return k < listing.key(a);
+  };
+  const DirListing::Key* keys = listing.keys.data();
+  const DirListing::Key* keys_end = keys + listing.keys.size();
+  const DirListing::Key* first =
+      std::lower_bound(keys, keys_end, std::string_view(key), key_less);
+  return {first,
+          std::upper_bound(first, keys_end, std::string_view(key), less_key)};
 }
+
+// The drive's root (empty: the current directory) and the components.
+struct SplitPath {
+  std::string base;
+  std::vector<std::string_view> parts;
+};
 
 struct Lookup {
   DosPathCache& cache;
@@ -216,6 +208,18 @@ struct Lookup {
 
 bool passes_through(std::string_view part) {
   return part == "." || part == "..";
+}
+
+// Notes step i of the path being tried: parts[i] taken as `host`.
+void note_step(Lookup& l, size_t i, const std::string& host, bool matched,
+               bool first) {
+  std::vector<DosPathCache::Step>& steps = l.cache.steps;
+  if (steps.size() <= i) steps.resize(i + 1);
+  DosPathCache::Step& step = steps[i];
+  step.dos_part.assign(l.parts[i]);
+  step.host.assign(host);
+  step.matched = matched;
+  step.first = first;
 }
 
 // True when parts[i..] resolve under `host` to a path that exists; `out` is
@@ -235,6 +239,7 @@ bool resolve(Lookup& l, const std::string& host, size_t i, std::string& out,
   if (passes_through(part)) {
     std::string next = join(host, part);
     if (i + 1 == l.parts.size() && !name_exists(next)) return false;
+    note_step(l, i, next, false, false);
     return resolve(l, next, i + 1, out);
   }
   std::string dir = as_directory(host);
@@ -245,16 +250,46 @@ bool resolve(Lookup& l, const std::string& host, size_t i, std::string& out,
     as_written = has_name(*listing, part);
   else
     as_written = exists_as_written(l.cache, dir, part);
-  if (as_written && resolve(l, join(host, part), i + 1, out)) return true;
+  bool first = true;  // the first name tried here
+  const auto take = [&](std::string_view name, bool by_match) {
+    std::string next = join(host, name);
+    note_step(l, i, next, by_match, first);
+    first = false;
+    return resolve(l, next, i + 1, out, by_match);
+  };
+  if (as_written && take(part, false)) return true;
   // Other spellings only when the one as written leads nowhere: a board
   // stored as its records spell it never lists a directory.
   if (listing == nullptr) listing = listing_of(l.cache, dir);
   if (listing == nullptr) return false;
-  for (std::string_view name : matches_of(*listing, part)) {
+  for (const DirListing::Key& match : matches_of(*listing, part)) {
+    const std::string_view name = listing->name(match.name);
     if (as_written && name == part) continue;
-    if (resolve(l, join(host, name), i + 1, out, true)) return true;
+    if (take(name, true)) return true;
   }
   return false;
+}
+
+// How many of the path's folders the last path found went through first:
+// the lookup may start below them.
+size_t known_folders(const DosPathCache& cache, const SplitPath& split) {
+  if (cache.steps_base != split.base) return 0;
+  size_t k = 0;
+  while (k < cache.known_folders && k + 1 < split.parts.size() &&
+         cache.steps[k].dos_part == split.parts[k])
+    ++k;
+  return k;
+}
+
+// Keeps the listings of the folders a lookup starts below, as a lookup
+// from the root would have asked for them.
+void keep_listings_above(DosPathCache& cache, const SplitPath& split,
+                         size_t k) {
+  for (size_t j = 0; j < k; ++j) {
+    auto it = cache.listings.find(
+        as_directory(j == 0 ? split.base : cache.steps[j - 1].host));
+    if (it != cache.listings.end()) it->second.last_lookup = cache.lookups;
+  }
 }
 
 // The path a failed lookup names: at each step the name as written when it
@@ -272,23 +307,17 @@ std::string first_matches(Lookup& l, std::string host) {
       continue;
     }
     const DirListing* listing = listing_of(l.cache, dir);
-    std::vector<std::string_view> found;
+    Matches found{nullptr, nullptr};
     if (listing != nullptr) found = matches_of(*listing, part);
-    if (found.empty()) {
+    if (found.from == found.to) {
       matching = false;
       host = join(host, part);
     } else {
-      host = join(host, found.front());
+      host = join(host, listing->name(found.from->name));
     }
   }
   return host;
 }
-
-// The drive's root (empty: the current directory) and the components.
-struct SplitPath {
-  std::string base;
-  std::vector<std::string_view> parts;
-};
 
 const std::string& cached_drive_root(DosPathCache& cache, char letter) {
   const int i = letter - 'A';
@@ -327,8 +356,24 @@ std::string find_split_path(DosPathCache& cache, const SplitPath& split) {
   ++cache.lookups;
   Lookup lookup{cache, split.parts};
   std::string found;
-  if (!resolve(lookup, split.base, 0, found))
+  bool resolved = false;
+  // The steps below `known` stay as they were: the same folders, taken
+  // the same way.
+  if (const size_t known = known_folders(cache, split); known > 0) {
+    keep_listings_above(cache, split, known);
+    const DosPathCache::Step& above = cache.steps[known - 1];
+    resolved = resolve(lookup, above.host, known, found, above.matched);
+  }
+  if (!resolved) resolved = resolve(lookup, split.base, 0, found);
+  cache.known_folders = 0;
+  if (resolved) {
+    cache.steps_base = split.base;
+    while (cache.known_folders + 1 < split.parts.size() &&
+           cache.steps[cache.known_folders].first)
+      ++cache.known_folders;
+  } else {
     found = first_matches(lookup, split.base);
+  }
   // What this lookup did not ask for, the next will not either.
   for (auto it = cache.listings.begin(); it != cache.listings.end();) {
     if (it->second.last_lookup != cache.lookups)

@@ -12,26 +12,27 @@
 // 20,000 areas takes well under a megabyte.
 struct DirListing {
   struct Piece {
-    uint32_t at = 0;  // in `name_text`
+    uint32_t at = 0;  // in `name_text` or `key_text`
     uint32_t length = 0;
   };
-  // The key of a plain ASCII name is the name with a-z folded: it is not
-  // stored but folded where it is compared.
-  static constexpr uint32_t kFoldedName = UINT32_MAX;
   struct Key {
-    uint32_t name = 0;          // index into `names`
-    uint32_t at = kFoldedName;  // in `key_text`, ended by a NUL
+    Piece text;         // in `key_text`
+    uint32_t name = 0;  // index into `names`
   };
   std::string name_text;     // every name, each ended by a NUL
-  std::string key_text;      // the keys that are not folded names
+  std::string key_text;      // every key, each ended by a NUL
   std::vector<Piece> names;  // in byte order
   // Each name's match key (dos_name.h) with the name's index, sorted: a
   // name held as raw CP437 and one held as UTF-8 each have a key, so a
-  // lookup is one binary search and its matches come in byte order.
+  // lookup is one binary search and its matches come in byte order. Kept
+  // folded, so that a comparison is one of plain bytes.
   std::vector<Key> keys;
   uint64_t last_lookup = 0;  // the last lookup that asked for it
   std::string_view name(size_t i) const {
     return std::string_view(name_text.data() + names[i].at, names[i].length);
+  }
+  std::string_view key(const Key& k) const {
+    return std::string_view(key_text.data() + k.text.at, k.text.length);
   }
 };
 
@@ -44,6 +45,20 @@ struct DirListing {
 struct DosPathCache {
   std::unordered_map<std::string, DirListing> listings;
   uint64_t lookups = 0;
+  // The steps of the last path found, from its drive's root. The leading
+  // folders that were the first name tried at their step are where the next
+  // path in the same folders starts: a lookup that succeeds under them finds
+  // what one from the root would. The strings keep their room from path to
+  // path.
+  struct Step {
+    std::string dos_part;  // the component as the record spells it
+    std::string host;      // the host path up to and with it
+    bool matched = false;  // found ignoring case
+    bool first = false;    // the first name tried at its step
+  };
+  std::vector<Step> steps;
+  std::string steps_base;
+  size_t known_folders = 0;  // leading steps to start below
   // Each drive's root as its KOVA_DRIVE_ variable gives it, read once.
   std::array<std::string, 26> drive_roots;
   uint32_t drive_roots_read = 0;  // bit i: drive 'A' + i
