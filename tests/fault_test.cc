@@ -491,6 +491,42 @@ TEST(Faults, WriteCutShortByTheFileSizeLimitIsNeverASuccess) {
   }
 }
 
+TEST(Faults, AFullDiskIsToldAtTheAreaWhoseBytesMetIt) {
+  // The listing goes out in blocks; the first area's entries fill more than
+  // one, so the disk is met by a block of that area's bytes, and the run
+  // ends there: the second area's missing list is never looked for. (Bytes
+  // still in the buffer are written, and a full disk met, with a later
+  // block.)
+  Board b;
+  std::string big;
+  for (int i = 0; i < 3000; ++i)
+    big += new_entry("F" + std::to_string(i) + ".ZIP", i);
+  b.area("Big", big);
+  b.record("Missing");
+  b.area("Small", new_entry("SMALL.ZIP", 42));
+  for (long room : {0L, 4096L, 60000L}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    write_file(b.listing_path(), "yesterday's listing");
+    RunOptions o;
+    with_file_fault(o, "KOVA_TEST_WRITE_ROOM", std::to_string(room));
+    RunResult r = b.run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kova: Can't write " + b.listing_path() +
+                         " (No space left on device)\n");
+    EXPECT_EQ(b.listing(), "yesterday's listing");
+    EXPECT_EQ(leftovers(b.out), "");
+  }
+  // With room for it all, the run goes on to the missing list and ends well.
+  RunOptions o;
+  with_file_fault(o, "KOVA_TEST_WRITE_ROOM", "100000000");
+  RunResult r = b.run(o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(
+      r.err.starts_with("kova: Can't open Files.lst in "
+                        "C:\\BBS\\AREA2 (area 2, "))
+      << r.err;
+}
+
 TEST(Faults, TooFewFileDescriptorsNeverGiveAnIncompleteListingAndStatusZero) {
   Board b;
   const std::string one = new_entry("ONE.ZIP", 1);

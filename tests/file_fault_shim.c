@@ -5,6 +5,9 @@
    KOVA_TEST_FALLOCATE=<errno>  fallocate fails with that errno;
    KOVA_TEST_PWRITE_ROOM=<n>    pwrite fails with ENOSPC past byte n;
    KOVA_TEST_PWRITE_PAUSE_MS=<n> each pwrite waits n ms first (a slow copy);
+   KOVA_TEST_WRITE_ROOM=<n>     a write to a regular file other than the
+                                standard streams fails with ENOSPC past its
+                                byte n, as on a disk that fills up;
    KOVA_TEST_RENAME_FAILS=<name> a rename onto <name> fails (EIO), as a
                                 commit that fails after others succeeded;
    KOVA_TEST_NO_LOCKS=1         flock fails (ENOLCK), as on NFS without its
@@ -24,6 +27,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -125,6 +129,23 @@ SHIM_FALLOCATE(fallocate64)
 
 SHIM_PWRITE(pwrite)
 SHIM_PWRITE(pwrite64)
+
+ssize_t write(int fd, const void* buf, size_t n) {
+  long room = env_number("KOVA_TEST_WRITE_ROOM", -1);
+  struct stat st;
+  if (room >= 0 && fd > 2 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at >= 0 && at + (off_t)n > room) {
+      if (at >= room) {
+        errno = ENOSPC;
+        return -1;
+      }
+      n = (size_t)(room - at);
+    }
+  }
+  ssize_t (*real)(int, const void*, size_t) = dlsym(RTLD_NEXT, "write");
+  return real(fd, buf, n);
+}
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   const char* fails = getenv("KOVA_TEST_RENAME_FAILS");

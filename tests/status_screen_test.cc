@@ -319,10 +319,16 @@ TEST(ScreenProgress, MissingListsAreWipedByPass) {
   unsetenv("KOVA_DRIVE_C");
 }
 
-TEST(ScreenProgress, NoTerminalLeavesTheLineCountUnshown) {
+TEST(ScreenProgress, NoTerminalLeavesTheListAndItsLineCountUnshown) {
   Screen s;
+  open_status_screen(s.status, "");
   Progress p = screen_progress(s.status);
   EXPECT_EQ(p.line_read, nullptr);
+  const uint64_t before = s.console->generation;
+  p.reading_list(p.sink, "C:\\BBS\\FILES.BBS");
+  p.list_done(p.sink);
+  EXPECT_EQ(s.console->generation, before);
+  EXPECT_EQ(s.text(8, 2, 4), std::string(4, '\xFF'));
 }
 
 }  // namespace

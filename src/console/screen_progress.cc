@@ -49,10 +49,14 @@ void areas_done(void* sink) { close_status_screen(screen(sink)); }
 Progress screen_progress(StatusScreen& s) {
   Progress p;
   p.sink = &s;
-  p.reading_list = reading_list;
-  if (!s.headless) p.line_read = line_read;
+  // With no terminal nobody sees which list is read: a board of many
+  // small lists would pay for drawing each name and wiping it.
+  if (!s.headless) {
+    p.reading_list = reading_list;
+    p.line_read = line_read;
+    p.list_done = list_done;
+  }
   p.may_wait = may_wait;
-  p.list_done = list_done;
   p.list_without_entries = list_without_entries;
   p.list_missing = list_missing;
   p.areas_done = areas_done;

@@ -5,6 +5,6 @@
 #include "console/status_screen.h"
 #include "progress.h"
 
-// Events told to `s`. With no terminal the line count is not shown, so the
-// per-line event stays unset.
+// Events told to `s`. With no terminal the list being read and its line
+// count are not shown, so those events stay unset.
 Progress screen_progress(StatusScreen& s);

@@ -42,10 +42,10 @@ Outcome process_area(const ListingInputs& inputs, ListingRun& run,
     return scan_pass(area, pass, run.shared, run.progress);
   if (Outcome written = write_pass(inputs, area, pass, run); written.failed())
     return written;
-  // Each section goes out whole, so that a full disk is told at the area
-  // that met it.
-  if (int err = listing_flush(run.listing))
-    return unwritten(inputs.listing_path, err);
+  // The listing goes out in blocks, each when the buffer fills: a full
+  // disk is told at the area whose bytes filled the block that met it.
+  if (run.listing.error != 0)
+    return unwritten(inputs.listing_path, run.listing.error);
   return {};
 }
 
@@ -108,6 +108,10 @@ Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
                     std::move(pass.listed));
     }
   }
+  // What the last areas left in the buffer goes out while their box still
+  // stands, so that a full disk they meet is told as theirs.
+  if (int err = listing_flush(run.listing))
+    return unwritten(inputs.listing_path, err);
   release_area_table(areas);
   run.progress.areas_done(run.progress.sink);
   return {};
