@@ -81,7 +81,9 @@ ConfigLine read_line(ConfigReads& reads, size_t limit) {
 std::string_view value_of(const ConfigLine& line) {
   const void* nul = std::memchr(line.text, '\0', line.length);
   size_t n =
-      nul != nullptr ? static_cast<const char*>(nul) - line.text : line.length;
+      nul != nullptr
+          ? static_cast<size_t>(static_cast<const char*>(nul) - line.text)
+          : line.length;
   return {line.text, n};
 }
 
@@ -198,7 +200,7 @@ ListerConfig read_config(DosTextReader& reader) {
     if (line.length == 0) continue;
     std::string_view value = value_of(line);
     int16_t area = number_of(value);
-    if (is_excludable(area)) config.excluded[area] = true;
+    if (is_excludable(area)) config.excluded[static_cast<size_t>(area)] = true;
     // A blank line is no exclusion, as an empty one.
     if (!trimmed(value).empty() && (!is_number(value) || !is_excludable(area)))
       note_odd(reads, line, false);
@@ -263,5 +265,6 @@ std::string make_listing_path(const std::string& current_dir) {
 }
 
 bool is_excluded(const ListerConfig& config, long area) {
-  return area >= 1 && area <= kMaxExcludableArea && config.excluded[area];
+  return area >= 1 && area <= kMaxExcludableArea &&
+         config.excluded[static_cast<size_t>(area)];
 }

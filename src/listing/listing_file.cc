@@ -89,7 +89,8 @@ Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
     if (is_excluded(inputs.config, pass.current_area + 1) ||
         !area_is_selected(inputs.areas, pass.current_area + 1))
       continue;
-    const AreaRecord& area = areas.records[pass.current_area];
+    const AreaRecord& area =
+        areas.records[static_cast<size_t>(pass.current_area)];
     start_area(inputs, pass.current_area, pass);
     for (Pass which : {Pass::kScan, Pass::kWrite})
       if (Outcome done = process_area(inputs, run, area, pass, which);

@@ -48,10 +48,13 @@ void listing_put_repeated(ListingWriter& w, char byte, size_t count) {
   }
 }
 
+// The magnitude of a WideCount, the most negative one too.
+__extension__ typedef unsigned __int128 WideMagnitude;
+
 WideDigits wide_digits(WideCount n) {
   WideDigits d;
-  unsigned __int128 v = n < 0 ? 0 - static_cast<unsigned __int128>(n)
-                              : static_cast<unsigned __int128>(n);
+  WideMagnitude v =
+      n < 0 ? 0 - static_cast<WideMagnitude>(n) : static_cast<WideMagnitude>(n);
   do {
     d.room[--d.at] = static_cast<char>('0' + static_cast<int>(v % 10));
     v /= 10;

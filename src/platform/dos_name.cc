@@ -57,7 +57,8 @@ Cp437Upper make_cp437_upper() {
     if (b != 0xFF)
       utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(glyph), -1,
                        &cp);
-    t.by_code_point[b - 0x80] = {cp, static_cast<uint8_t>(b)};
+    t.by_code_point[static_cast<size_t>(b - 0x80)] = {cp,
+                                                      static_cast<uint8_t>(b)};
   }
   std::sort(t.by_code_point.begin(), t.by_code_point.end());
   return t;

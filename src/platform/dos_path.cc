@@ -320,7 +320,7 @@ std::string first_matches(Lookup& l, std::string host) {
 }
 
 const std::string& cached_drive_root(DosPathCache& cache, char letter) {
-  const int i = letter - 'A';
+  const auto i = static_cast<unsigned>(letter - 'A');
   if ((cache.drive_roots_read >> i & 1) == 0) {
     cache.drive_roots[i] = drive_root(letter);
     cache.drive_roots_read |= uint32_t{1} << i;

@@ -276,7 +276,8 @@ int replacement_finish(FileReplacement& r, const FileHandle& content) {
   if (::fstatat(r.directory.fd, r.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) ==
           0 &&
       S_ISREG(old.st_mode)) {
-    if (old.st_gid != st.st_gid && ::fchown(content.fd, -1, old.st_gid) != 0) {
+    if (old.st_gid != st.st_gid &&
+        ::fchown(content.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
       // Not a group of the run's: the run's own stands.
     }
     if (::fchmod(content.fd, old.st_mode & 0666) != 0) return errno;
@@ -343,8 +344,8 @@ int replacement_copy(FileReplacement& r, const FileHandle& content,
     if (got < 0) return errno;
     if (got == 0) return EIO;  // the new file shrank: nothing a run does
     for (ssize_t put_at = 0; put_at < got;) {
-      ssize_t put =
-          ::pwrite(r.target.fd, buffer + put_at, got - put_at, at + put_at);
+      ssize_t put = ::pwrite(r.target.fd, buffer + put_at,
+                             static_cast<size_t>(got - put_at), at + put_at);
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) return errno;
       put_at += put;
