@@ -51,6 +51,8 @@ ListerConfig model(const uint8_t* data, size_t size) {
     if (data[i] != 13) clean.text += static_cast<char>(data[i]);
   ListerConfig c;
   std::string line;
+  // A UTF-8 byte-order mark before line 1 is skipped.
+  if (clean.text.starts_with("\xEF\xBB\xBF")) clean.at = 3;
   clean.read(19, c.bbs_directory);
   // A value ends at its NUL; the read still took the bytes after it.
   c.bbs_directory = c.bbs_directory.substr(0, c.bbs_directory.find('\0'));
@@ -74,6 +76,23 @@ void require_same(const ListerConfig& a, const ListerConfig& b,
   require(a.excluded == b.excluded, what);
 }
 
+// What is warned about, the same whatever the blocks.
+void require_same_warnings(const ListerConfig& a, const ListerConfig& b) {
+  const char* what = "one-byte blocks warn differently";
+  require(a.byte_order_mark == b.byte_order_mark, what);
+  require(a.overlong_line == b.overlong_line, what);
+  require(a.more_odd_lines == b.more_odd_lines, what);
+  require(a.odd_lines.size() == b.odd_lines.size(), what);
+  for (size_t i = 0; i < a.odd_lines.size(); ++i) {
+    require(a.odd_lines[i].line == b.odd_lines[i].line, what);
+    require(a.odd_lines[i].text == b.odd_lines[i].text, what);
+  }
+  require(a.odd_lines.size() <= kMaxToldConfigLines, "more than ten told");
+  require(config_warnings_text("k.cfg", a, false) ==
+              config_warnings_text("k.cfg", b, false),
+          what);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "bbs_directory holds a CR, LF or Ctrl-Z");
   require(!whole.excluded[0], "excluded[0] set");
   require_same(whole, bytewise, "one-byte blocks read differently");
+  require_same_warnings(whole, bytewise);
   require_same(whole, model(data, size), "differs from the line rules");
   return 0;
 }

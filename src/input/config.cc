@@ -51,9 +51,28 @@ void tell_odd_line(ListerConfig& config, const ConfigOddLine& odd) {
     ++config.more_odd_lines;
 }
 
+// The first read: a UTF-8 byte-order mark at the start, which no DOS file
+// holds but editors on Windows put there, is skipped, and line 1 is read
+// from the byte after it with its whole limit. (The mark holds no CR or
+// Ctrl-Z, so the reads see it as it stands.)
+size_t read_first(ConfigReads& reads, char* out, size_t limit) {
+  size_t n = dos_text_read(reads.reader, out, limit);
+  if (std::string_view(out, n).substr(0, kByteOrderMark.size()) !=
+      kByteOrderMark)
+    return n;
+  reads.config.byte_order_mark = true;
+  bool full = n == limit && out[n - 1] != '\n';
+  n -= kByteOrderMark.size();
+  std::memmove(out, out + kByteOrderMark.size(), n);
+  if (full) n += dos_text_read(reads.reader, out + n, kByteOrderMark.size());
+  return n;
+}
+
 ConfigLine read_line(ConfigReads& reads, size_t limit) {
   ConfigLine line;
-  line.length = dos_text_read(reads.reader, line.text, limit);
+  line.length = reads.count == 0
+                    ? read_first(reads, line.text, limit)
+                    : dos_text_read(reads.reader, line.text, limit);
   line.read = line.length > 0;
   line.number = ++reads.count;
   line.physical = reads.physical;
@@ -183,8 +202,6 @@ std::string config_too_long_text(const std::string& config_path) {
 
 ListerConfig read_config(DosTextReader& reader) {
   ListerConfig config;
-  // No DOS file starts with one; an editor on Windows puts it there.
-  config.byte_order_mark = dos_text_skip_prefix(reader, kByteOrderMark);
   ConfigReads reads{reader, config};
   ConfigLine directory = read_line(reads, kDirectoryLimit);
   config.bbs_directory = value_of(directory);

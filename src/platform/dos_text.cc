@@ -51,25 +51,6 @@ bool dos_text_fill(DosTextReader& r) {
   return !r.ended && fetch_block(r, failed);
 }
 
-bool dos_text_skip_prefix(DosTextReader& r, std::string_view prefix) {
-  // A pipe may hand the first bytes over one by one: gather enough.
-  while (r.end - r.pos < prefix.size() && !r.ended && r.end < r.cap) {
-    long got = read_some(*r.file, r.buf + r.end, r.cap - r.end);
-    if (got < 0) r.pos = r.end;  // the line an error cuts short is dropped
-    if (got <= 0) {
-      r.ended = true;
-      break;
-    }
-    r.end += static_cast<size_t>(got);
-    r.came_short = r.end < r.cap && !r.file->regular;
-  }
-  if (std::string_view(r.buf + r.pos, r.end - r.pos).substr(0, prefix.size()) !=
-      prefix)
-    return false;
-  r.pos += prefix.size();
-  return true;
-}
-
 size_t dos_text_read(DosTextReader& r, char* out, size_t limit) {
   size_t n = 0;
   while (n < limit) {

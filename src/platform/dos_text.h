@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "platform/files.h"
 
@@ -45,11 +44,6 @@ size_t dos_text_read(DosTextReader& r, char* out, size_t limit);
 inline bool dos_text_needs_block(const DosTextReader& r) {
   return r.pos == r.end && !r.ended;
 }
-
-// At the start of a file: skips `prefix` (a few bytes, such as a byte-order
-// mark) when the file's first bytes are it, and says whether they were.
-// The bytes are raw: no CR is dropped and no Ctrl-Z ends them.
-bool dos_text_skip_prefix(DosTextReader& r, std::string_view prefix);
 
 // Fetches the next block when the last one is used up, as the next read
 // would: false when the file has ended (or the fetch failed, which ends it).
