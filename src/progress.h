@@ -30,7 +30,6 @@ struct ListProblem {
   // Set when the list opened but its copy could not be made in this
   // directory (`error` is then the copy's).
   std::string copy_directory;
-  bool is_the_listing = false;  // it opened, as the listing being written
 };
 
 struct Progress {

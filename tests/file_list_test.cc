@@ -193,7 +193,7 @@ class ListingOnADate : public testing::Test {
                                          inputs.listing_path)});
     if (Outcome opened = outputs_open(l.set); opened.failed()) return opened;
     l.writer.fd = output_handle(*l.set.outputs[0]).fd;
-    shared.listing = identity_of(output_handle(*l.set.outputs[0]));
+    shared.outputs = &l.set;
     return {};
   }
   Outcome write(Listing& l, Progress& p) {
@@ -482,20 +482,9 @@ TEST_F(ListingOnADate, RenameThatFailsIsAFailureAndTakesTheNewFile) {
   EXPECT_EQ(names_left(), std::vector<std::string>{"kova.lst"});
 }
 
-TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenIsRefused) {
+TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenEndsTheRun) {
   add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
   add_area("Self", "");
-  struct Seen {
-    int missing = 0;
-    bool is_the_listing = false;
-  } seen;
-  Progress p;
-  p.sink = &seen;
-  p.list_missing = [](void* sink, Pass, const ListProblem& problem) {
-    Seen& s = *static_cast<Seen*>(sink);
-    ++s.missing;
-    s.is_the_listing = problem.is_the_listing;
-  };
   // The second area's list reaches the new file through the process's own
   // descriptors, whatever its name turns out to be.
   Listing l;
@@ -505,11 +494,11 @@ TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenIsRefused) {
   areas.records[1].file_list_path = through_fd;
   AreaPass pass;
   pass.current_area = 1;
-  ListingRun run{shared, l.writer, totals, p};
-  EXPECT_FALSE(
-      process_area(inputs, run, areas.records[1], pass, Pass::kScan).failed());
-  EXPECT_EQ(seen.missing, 1);
-  EXPECT_TRUE(seen.is_the_listing);
+  ListingRun run{shared, l.writer, totals, progress};
+  Outcome o = process_area(inputs, run, areas.records[1], pass, Pass::kScan);
+  ASSERT_EQ(o.failure, Failure::kRefused);
+  EXPECT_EQ(o.report->note, "kova: the listing " + inputs.listing_path +
+                                " is the file list of area 2\n");
 }
 
 TEST(ListingFlush, AWriteThatFailsGivesItsErrno) {

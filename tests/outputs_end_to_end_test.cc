@@ -280,3 +280,46 @@ TEST(OutputsEndToEnd, FormsPastTheirBufferAreWrittenWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OutputsEndToEnd, AnOutputThatIsAnInputOfTheRunEndsItBeforeAnyWrite) {
+  PlainBoard b;
+  one_area(b);
+  write_file(b.listing_path(), "old listing");
+  const std::string cfg = b.dir / "kova.cfg";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--json", cfg}, "--json " + cfg + " is the configuration file"},
+      {{"--html", b.farea_path},
+       "--html " + b.farea_path + " is the file-area"},
+      {{"--json", "kova.json", "--text", b.list_path(1)},
+       "--text " + b.list_path(1) + " is the file list of area 1"},
+      {{"--output", b.list_path(1)},
+       "--output " + b.list_path(1) + " is the file list of area 1"},
+  };
+  const std::string inputs[] = {cfg, b.farea_path, b.list_path(1),
+                                b.listing_path()};
+  std::vector<std::string> before;
+  for (const std::string& f : inputs) before.push_back(read_file(f));
+  for (const auto& c : cases) {
+    RunResult r = b.run_with(c.args);
+    EXPECT_EQ(r.status, 1) << c.error;
+    EXPECT_EQ(r.err.rfind("kova: " + c.error, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
+    for (size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(read_file(inputs[i]), before[i]) << c.error << inputs[i];
+    EXPECT_EQ(leftovers(b.out), "") << c.error;
+  }
+  // A link to an input is a name of its own: the link is replaced.
+  ASSERT_EQ(::symlink(cfg.c_str(), (b.out + "/cfg.json").c_str()), 0);
+  EXPECT_EQ(b.run_with({"--json", "cfg.json"}).status, 0);
+  EXPECT_EQ(read_file(cfg), before[0]);
+  struct stat st;
+  ASSERT_EQ(::lstat((b.out + "/cfg.json").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+}  // namespace

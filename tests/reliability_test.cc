@@ -178,22 +178,21 @@ TEST(Reliability, WhatIsSwappedInAtTheListingMidRunIsReplacedNotWritten) {
   }
 }
 
-TEST(Reliability, FileListsThatLeadBackToTheListing) {
+TEST(Reliability, FileListsThatLeadBackToTheListingEndTheRun) {
   // The old listing, read as a list: it holds one new entry.
   const std::string old_listing = new_entry("OLD.ZIP", 9);
   const std::string after = new_entry("AFTER.ZIP", 4);
   {
-    SCOPED_TRACE("a list naming kova.lst reads the old listing");
+    SCOPED_TRACE("a list naming kova.lst would lose its entries");
     Board b;
     write_file(b.listing_path(), old_listing);
     b.record("Self", "D:\\KOVA.LST");
     b.area("After", after);
     RunResult r = b.run();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(b.listing(),
-              expected_header() + section(1, "Self", old_listing, 1, 9) +
-                  section(2, "After", after, 1, 4) + expected_totals(2, 13));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "kova: the listing ./kova.lst is the file list of area 1\n");
+    EXPECT_EQ(b.listing(), old_listing);
     EXPECT_EQ(leftovers(b.out), "");
   }
   {
@@ -206,17 +205,13 @@ TEST(Reliability, FileListsThatLeadBackToTheListing) {
     RunOptions o;
     o.env["KOVA_DRIVE_P"] = "/proc/self/fd";
     RunResult r = b.run(o);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     // Which number the new file has is kova's business; one of them is it.
-    const std::string refusal = ": it is the listing being written)\n";
-    size_t at = r.err.find(refusal);
-    EXPECT_NE(at, std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(refusal, at + 1), std::string::npos) << r.err;
-    // Nothing read back from the listing: only the last area has entries.
-    EXPECT_EQ(b.listing(),
-              expected_header() +
-                  section(last_fd - first_fd + 2, "After", after, 1, 4) +
-                  expected_totals(1, 4));
+    EXPECT_NE(r.err.find("kova: the listing ./kova.lst is the file list of "
+                         "area "),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(file_exists(b.listing_path()));
     EXPECT_EQ(leftovers(b.out), "");
   }
 }

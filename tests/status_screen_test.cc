@@ -152,15 +152,10 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
   missing.dos_path = docs_list;
   missing.host_path = "/srv/dos/c/bbs/files/docs/FILES.BBS";
   missing.error = ENOENT;
-  ListProblem itself = missing;
-  itself.error = 0;
-  itself.is_the_listing = true;
   const std::string cafe_list = "D:\\FILES\\CAFE\\FILES.BBS";
   ListProblem on_unset_drive = missing;
   on_unset_drive.dos_path = cafe_list;
   on_unset_drive.host_path = "/FILES/CAFE/FILES.BBS";
-  ListProblem itself_unset = itself;
-  itself_unset.dos_path = cafe_list;
   auto unopened = [](int error, const std::string& directory) {
     FailureReport r;
     r.path = "/srv/out/kova.lst";
@@ -179,20 +174,10 @@ TEST(ProblemLines, SayWhatWasTriedAndWhy) {
        "kova: Can't open Files.lst in C:\\BBS\\FILES\\DOCS (area 4, "
        "C:\\BBS\\FILES\\DOCS\\FILES.BBS at "
        "/srv/dos/c/bbs/files/docs/FILES.BBS: No such file or directory)\n"},
-      {missing_list_line(itself),
-       "kova: Can't open Files.lst in C:\\BBS\\FILES\\DOCS (area 4, "
-       "C:\\BBS\\FILES\\DOCS\\FILES.BBS at "
-       "/srv/dos/c/bbs/files/docs/FILES.BBS: it is the listing being "
-       "written)\n"},
       {missing_list_line(on_unset_drive),
        "kova: Can't open Files.lst in C:\\BBS\\FILES\\DOCS (area 4, "
        "D:\\FILES\\CAFE\\FILES.BBS at /FILES/CAFE/FILES.BBS: No such file "
        "or directory; KOVA_DRIVE_D is not set, so D: is /)\n"},
-      {missing_list_line(itself_unset),
-       "kova: Can't open Files.lst in C:\\BBS\\FILES\\DOCS (area 4, "
-       "D:\\FILES\\CAFE\\FILES.BBS at "
-       "/srv/dos/c/bbs/files/docs/FILES.BBS: it is the listing being "
-       "written)\n"},
       {listing_unopened_line(directory),
        "kova: Can't open /srv/out/kova.lst: Bad Write permission (Is a "
        "directory)\n"},

@@ -38,16 +38,13 @@ std::string missing_list_line(const ListProblem& p) {
   std::string area = "area " + std::to_string(p.area_number);
   if (p.dos_path.empty())
     return line(text, area + ": its record names no file list");
-  std::string why = p.is_the_listing ? "it is the listing being written"
-                                     : system_words(p.error);
+  std::string why = system_words(p.error);
   // It opened: what failed was the copy both passes were to read.
   if (!p.copy_directory.empty())
     why = "cannot copy it into " + stderr_host_text(p.copy_directory) + ": " +
           why;
-  return line(text,
-              area + ", " + stderr_dos_text(p.dos_path) + " at " +
-                  (p.is_the_listing ? stderr_host_text(p.host_path) + ": " + why
-                                    : tried(p.dos_path, p.host_path, why)));
+  return line(text, area + ", " + stderr_dos_text(p.dos_path) + " at " +
+                        tried(p.dos_path, p.host_path, why));
 }
 
 std::string listing_unopened_line(const FailureReport& p) {

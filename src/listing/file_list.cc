@@ -1,6 +1,7 @@
 #include "listing/file_list.h"
 
 #include "input/number_text.h"
+#include "output/output_set.h"
 #include "platform/file_errors.h"
 #include "platform/files.h"
 #include "platform/private_temp.h"
@@ -77,19 +78,21 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
     pass.list_path.clear();
     pass.list_copy = FileHandle();
   }
-  // A list that is the listing itself would feed the run its own output.
-  if (problem.error == 0 && shared.listing.known &&
-      identity_of(list) == shared.listing) {
-    close_file(list);
-    problem.is_the_listing = true;
-  } else if (problem.error == 0 && which == Pass::kScan && !list.regular) {
+  // An output that is a list would destroy it, or feed the run its own
+  // output.
+  if (problem.error == 0 && shared.outputs != nullptr) {
+    if (const SetOutput* out = output_that_is(*shared.outputs, list.identity))
+      return output_is_input(*out, "the file list of area " +
+                                       std::to_string(pass.current_area + 1));
+  }
+  if (problem.error == 0 && which == Pass::kScan && !list.regular) {
     // A stream gives its bytes once: the scan keeps them in a private file
     // for the writing pass, where two readings would each get a part.
     problem.error = make_private_temp(pass.list_copy, pass.list_copy_directory);
     problem.copy_directory = pass.list_copy_directory;
     if (problem.error != 0) close_file(list);
   }
-  if (problem.error == 0 && !problem.is_the_listing) {
+  if (problem.error == 0) {
     if (which == Pass::kScan) pass.list_path = problem.host_path;
     return {};
   }

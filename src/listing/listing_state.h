@@ -19,6 +19,7 @@
 
 struct ListingForms;
 struct SinceLastState;
+struct OutputSet;
 
 // Made by set-up; the area loop only reads it.
 struct ListingInputs {
@@ -35,6 +36,7 @@ struct ListingInputs {
   // The first run's window of an area with no mark, and the most days any
   // window reaches back (--days), or -1.
   int since_last_bound = -1;
+  FileIdentity config_file;  // what was read as the configuration
 };
 
 constexpr size_t kReadBlockSize = 128 * 1024;
@@ -43,8 +45,8 @@ constexpr size_t kReadBlockSize = 128 * 1024;
 struct FileListShared {
   DosPathCache paths;
   ReadBlock read_block = make_read_block(kReadBlockSize);
-  // The listing being written: no file list may be it.
-  FileIdentity listing;
+  // The run's outputs: no file list may be one of them.
+  const OutputSet* outputs = nullptr;
 };
 
 // One area's two passes.

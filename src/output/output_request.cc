@@ -1,13 +1,9 @@
 #include "output/output_request.h"
 
-namespace {
-
-std::string described(const OutputRequest& r) {
+std::string output_described(const OutputRequest& r) {
   if (r.option == nullptr) return "the listing " + r.path;
   return std::string(r.option) + " " + r.path;
 }
-
-}  // namespace
 
 OutputRequest output_request(OutputForm form, const char* option,
                              const std::string& path) {
@@ -28,8 +24,8 @@ std::string same_file_error(const std::vector<OutputRequest>& outputs) {
     for (size_t j = 0; j < i; ++j)
       if (outputs[i].path == outputs[j].path ||
           same_output(outputs[i].place, outputs[j].place))
-        return described(outputs[i]) + " names the same file as " +
-               described(outputs[j]);
+        return output_described(outputs[i]) + " names the same file as " +
+               output_described(outputs[j]);
   return "";
 }
 

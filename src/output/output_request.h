@@ -23,6 +23,9 @@ struct OutputRequest {
 // Messages name it by its path, standard output as "standard output".
 OutputRequest output_request(OutputForm form, const char* option,
                              const std::string& path);
+// The output as the command line gave it: "--json x.json", "the listing
+// ./kova.lst".
+std::string output_described(const OutputRequest& r);
 // What makes the command line bad when two outputs are one file; empty when
 // none are.
 std::string same_file_error(const std::vector<OutputRequest>& outputs);

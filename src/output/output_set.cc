@@ -74,12 +74,29 @@ Outcome outputs_open(OutputSet& set) {
     } else if (int err = open_place(out->request, out->stream)) {
       return failure_of(Failure::kUnopened, out->file.path, err);
     }
+    out->written = identity_of(output_handle(*out));
+    if (!out->is_stream())
+      out->named = replacement_target_identity(out->file.replacement);
   }
   return {};
 }
 
 const FileHandle& output_handle(const SetOutput& out) {
   return out.is_stream() ? out.stream : out.file.file;
+}
+
+const SetOutput* output_that_is(const OutputSet& set, const FileIdentity& input,
+                                const SetOutput* exempt) {
+  if (!input.known) return nullptr;
+  for (const auto& out : set.outputs)
+    if (out.get() != exempt && (out->named == input || out->written == input))
+      return out.get();
+  return nullptr;
+}
+
+Outcome output_is_input(const SetOutput& out, const std::string& what) {
+  return refusal("kova: " + stderr_host_text(output_described(out.request)) +
+                 " is " + what + "\n");
 }
 
 Outcome outputs_prepare(OutputSet& set) {

@@ -29,6 +29,9 @@ struct SetOutput {
   OutputRequest request;
   OutputFile file;    // a file, replaced; its path names the output either way
   FileHandle stream;  // or a stream, written to
+  // Once open: the files no input may be (what the name is, what is
+  // written), for output_that_is().
+  FileIdentity named, written;
   bool is_stream() const { return request.place.kind != OutputKind::kFile; }
 };
 
@@ -45,6 +48,15 @@ void outputs_place(OutputSet& set, const std::vector<OutputRequest>& requests);
 Outcome outputs_open(OutputSet& set);
 // What the output's content is written to, once open.
 const FileHandle& output_handle(const SetOutput& out);
+// The output that the file `input` is: the file at an output's name (not
+// followed: a link there is replaced, not what it leads to), the new file
+// written for it, or what a stream reaches. `exempt`, an output that the
+// run reads by design, is passed over. Null when there is none.
+const SetOutput* output_that_is(const OutputSet& set, const FileIdentity& input,
+                                const SetOutput* exempt = nullptr);
+// The refusal of a run that would write `out` over the input it reads as
+// `what` ("the configuration file of this run").
+Outcome output_is_input(const SetOutput& out, const std::string& what);
 // Puts each file's new content, all written by now, on the disk, in order.
 Outcome outputs_prepare(OutputSet& set);
 // Commits every prepared file, in order, up to the first failure, which

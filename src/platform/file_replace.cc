@@ -212,6 +212,14 @@ NameKind replacement_target_kind(const FileReplacement& r) {
   return kind_at(r.directory, r.name);
 }
 
+FileIdentity replacement_target_identity(const FileReplacement& r) {
+  struct stat st;
+  if (!r.directory.is_open() ||
+      ::fstatat(r.directory.fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return {};
+  return FileIdentity{st.st_dev, st.st_ino, true};
+}
+
 int replacement_create(FileReplacement& r, FileHandle& content) {
   int err = create_unnamed(r.directory.fd, ".", 0666, content);
   if (err == 0 || !unnamed_unsupported(err)) return err;

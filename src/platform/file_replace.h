@@ -44,6 +44,8 @@ bool is_temp_name(const std::string& stem, std::string_view candidate);
 int replacement_open_directory(const std::string& path, FileReplacement& r);
 // What stands at the name now, not following a symbolic link.
 NameKind replacement_target_kind(const FileReplacement& r);
+// Which file that is; not known when nothing is.
+FileIdentity replacement_target_identity(const FileReplacement& r);
 // The functions below take the new file, `content` (read-write, locked by
 // the run), apart from the rest: its writer holds it.
 //

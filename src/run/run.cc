@@ -64,6 +64,7 @@ Outcome read_configuration(const CommandLine& cl, RunScreen& screen,
                            kReadBlockSize))
     return refusal(config_too_long_text(cl.config_path));
   inputs.config = read_config(reader);
+  inputs.config_file = config_file.identity;
   std::string warnings =
       config_warnings_text(cl.config_path, inputs.config, cl.options.days >= 0);
   if (!warnings.empty()) tell_problem(screen.status, warnings);
@@ -190,7 +191,12 @@ Outcome write_outputs(const CommandLine& cl, const ListingInputs& inputs,
                       OutputSet& outputs, const SinceLastState* marks,
                       RunScreen& screen) {
   if (Outcome opened = outputs_open(outputs); opened.failed()) return opened;
-  shared.listing = identity_of(output_handle(*outputs.outputs[0]));
+  // Before any area is read: an output over an input would destroy it.
+  if (const SetOutput* out = output_that_is(outputs, inputs.config_file))
+    return output_is_input(*out, "the configuration file of this run");
+  if (const SetOutput* out = output_that_is(outputs, areas.file))
+    return output_is_input(*out, "the file-area file of this run");
+  shared.outputs = &outputs;
   ListingWriter listing;
   ListingForms forms;
   start_writers(outputs, form_settings(cl.options, outputs), listing, forms);
