@@ -102,7 +102,6 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
     return failure_of(Failure::kUnopened, problem.host_path, problem.error);
   }
   pass.list_error = problem.error;
-  pass.list_is_listing = problem.is_the_listing;
   problem.area_number = pass.current_area + 1;
   problem.area_directory = area.area_directory;
   problem.dos_path = area.file_list_path;

@@ -56,7 +56,6 @@ void start_area(const ListingInputs& inputs, long index, AreaPass& pass) {
   pass.area_has_new = false;
   pass.list_read = false;
   pass.list_error = 0;
-  pass.list_is_listing = false;
   pass.window = inputs.new_dates;
   pass.known = nullptr;
   pass.record_keys = !inputs.windows.empty();
@@ -71,7 +70,6 @@ void start_area(const ListingInputs& inputs, long index, AreaPass& pass) {
 // Why an area's list was not read, for the forms that say so.
 std::string not_read_reason(const AreaPass& pass, const AreaRecord& area) {
   if (area.file_list_path.empty()) return "its record names no file list";
-  if (pass.list_is_listing) return "it is the listing being written";
   return system_reason(pass.list_error);
 }
 

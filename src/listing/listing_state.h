@@ -70,7 +70,6 @@ struct AreaPass {
   bool list_read = false;
   // Why the list could not be opened, when it could not: for the forms.
   int list_error = 0;
-  bool list_is_listing = false;
   bool record_keys = false;
   NewDateWindow from_today;
   EntryKeys listed;

@@ -32,7 +32,7 @@ std::string same_file_error(const std::vector<OutputRequest>& outputs) {
 std::string output_place_error(const std::vector<OutputRequest>& outputs) {
   for (const OutputRequest& r : outputs)
     if (r.form == OutputForm::kState && r.place.kind != OutputKind::kFile)
-      return described(r) +
+      return output_described(r) +
              " is no file: the state is read and replaced as a file";
   return "";
 }
