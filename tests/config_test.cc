@@ -23,7 +23,7 @@ ListerConfig config_of(const std::string& bytes) {
 std::set<int> excluded_areas(const ListerConfig& c) {
   std::set<int> areas;
   for (int i = 0; i <= kMaxExcludableArea; ++i)
-    if (c.excluded[i]) areas.insert(i);
+    if (c.excluded[static_cast<size_t>(i)]) areas.insert(i);
   return areas;
 }
 

@@ -75,7 +75,7 @@ TEST(DosTextReader, ReadsAsDosTextAtEveryBlockSize) {
        {std::string("a\0\xff\xb3\n", 5)}},
       {"an empty line is one LF", "\n\n", {80, 80, 80}, {"\n", "\n", ""}},
   };
-  for (size_t block : {1, 2, 3, 7, 4096}) {
+  for (size_t block : std::initializer_list<size_t>{1, 2, 3, 7, 4096}) {
     for (const ReadCase& c : cases) {
       EXPECT_EQ(reads_of(c.bytes, c.limits, block), c.want)
           << c.label << " (block " << block << ")";
@@ -180,7 +180,8 @@ TEST(DosTextReads, EveryKernelCutsRandomTextAsTheDefinitionAtEveryBlockSize) {
         dos_text_start(exact, exact_file, exact_block.data(), block);
         dos_text_start(split, split_file, split_block.data, block);
         for (size_t k = 0;; ++k) {
-          const size_t limit = limits[(k * 7 + round) % std::size(limits)];
+          const size_t limit =
+              limits[(k * 7 + static_cast<size_t>(round)) % std::size(limits)];
           const size_t room = 1 + rng() % 60;
           char copy[256], scratch[256];
           DosTextSpan spans[60];
@@ -218,7 +219,8 @@ TEST(DosTextReads, EveryKernelCutsLinesAroundItsLooksAsTheDefinition) {
     for (size_t len = 0; len <= 200; ++len)
       text += std::string(len, 'x') + end + "y" + end;
     write_file(path, text);
-    for (size_t limit : {63, 64, 65, 80, 127, 128, 129, 191, 192}) {
+    for (size_t limit : std::initializer_list<size_t>{63, 64, 65, 80, 127, 128,
+                                                      129, 191, 192}) {
       for (size_t k = 0; k < kernel_count; ++k) {
         if (!kernels[k].runs_here) continue;
         FileHandle exact_file, split_file;
@@ -284,7 +286,7 @@ TEST(DosTextReader, OnlyAShortBlockFromAPipeSaysTheNextReadMayWait) {
 
 TEST(ReadBlock, StartsOnAPageBoundaryAndHoldsWhatWasAskedFor) {
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  for (size_t size : {1, 4096, 4097, 128 * 1024}) {
+  for (size_t size : std::initializer_list<size_t>{1, 4096, 4097, 128 * 1024}) {
     ReadBlock block = make_read_block(size);
     ASSERT_NE(block.get(), nullptr) << size;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % page, 0u) << size;

@@ -102,7 +102,7 @@ TEST(EntryIsNew, InlineTestAgreesWithTheExactReading) {
       for (int d = 0; d < 100; ++d)
         for (int y = 0; y < 100; ++y) {
           const int v[3] = {m, d, y};
-          for (int k = 0; k < 3; ++k) {
+          for (size_t k = 0; k < 3; ++k) {
             line[24 + 3 * k] = static_cast<char>('0' + v[k] / 10);
             line[25 + 3 * k] = static_cast<char>('0' + v[k] % 10);
           }

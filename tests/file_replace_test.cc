@@ -94,7 +94,7 @@ TEST(FileReplacement, ADotNameFitsWhereverTheNameItselfFits) {
   for (const auto& c : cases) {
     const std::string stem = temp_name_stem(c.name, c.name_max);
     EXPECT_EQ(stem, c.stem) << c.name.size() << " in " << c.name_max;
-    const size_t max = c.name_max > 0 ? c.name_max : 255;
+    const auto max = static_cast<size_t>(c.name_max > 0 ? c.name_max : 255);
     EXPECT_LE(stem.size() + kTempNameLetters, max) << c.name.size();
     EXPECT_TRUE(is_temp_name(stem, stem + "abcde01234"));
     EXPECT_FALSE(is_temp_name(stem, stem + "abcde0123"));

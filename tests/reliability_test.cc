@@ -221,7 +221,8 @@ void wait_for_end(int pid) {
   siginfo_t info;
   for (int i = 0; i < 5000; ++i) {
     info.si_pid = 0;
-    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info,
+                 WEXITED | WNOHANG | WNOWAIT) != 0 ||
         info.si_pid != 0)
       return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

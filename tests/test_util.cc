@@ -203,8 +203,9 @@ RunResult run_kova(const std::vector<std::string>& args,
       ::setrlimit(RLIMIT_STACK, &rl);
     }
     if (options.uid >= 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(options.uid) != 0 ||
-          ::setuid(options.uid) != 0)
+      if (::setgroups(0, nullptr) != 0 ||
+          ::setgid(static_cast<gid_t>(options.uid)) != 0 ||
+          ::setuid(static_cast<uid_t>(options.uid)) != 0)
         _exit(126);
     }
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin",

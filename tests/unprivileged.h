@@ -21,8 +21,9 @@ inline int unprivileged_uid() { return ::geteuid() == 0 ? 65534 : -1; }
 inline bool user_may(int uid, const std::string& path, int mode) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (uid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 ||
-                     ::setuid(uid) != 0))
+    if (uid >= 0 && (::setgroups(0, nullptr) != 0 ||
+                     ::setgid(static_cast<gid_t>(uid)) != 0 ||
+                     ::setuid(static_cast<uid_t>(uid)) != 0))
       _exit(2);
     _exit(::access(path.c_str(), mode) == 0 ? 0 : 1);
   }
