@@ -138,7 +138,7 @@ void put_le16(unsigned char* record, size_t offset, uint16_t value) {
 }
 
 void put_le32(unsigned char* record, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
+  for (size_t i = 0; i < 4; ++i)
     record[offset + i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
@@ -645,7 +645,9 @@ uint64_t next(Rng& r) {
   return z ^ (z >> 31);
 }
 
-int below(Rng& r, int n) { return static_cast<int>(next(r) % n); }
+int below(Rng& r, int n) {
+  return static_cast<int>(next(r) % static_cast<uint64_t>(n));
+}
 
 constexpr std::string_view kWords[] = {
     "archive", "utility", "shareware", "freeware", "fast",       "small",
@@ -701,7 +703,8 @@ std::string large_list(Rng& r, int lines, bool has_new,
     append_entry_start(
         text, name_text,
         std::string_view(size, static_cast<size_t>(size_end - size)),
-        is_new ? new_dates[pick] : old_dates[pick]);
+        is_new ? new_dates[static_cast<size_t>(pick)]
+               : old_dates[static_cast<size_t>(pick)]);
     append_words(text, r, 44);
     text += kCrLf;
   }
