@@ -18,25 +18,34 @@ import unittest
 import html5lib
 import jsonschema
 
+try:
+    import feedparser
+except ImportError:  # tools/deps installs it; the feed's test says so
+    feedparser = None
+
 KOVA, SAMPLE, SHIM, SOURCE = sys.argv[1:5]
 UPDATE = "--update" in sys.argv[5:]
 EXPECTED = os.path.join(SOURCE, "tests", "forms")
 SCHEMA = os.path.join(SOURCE, "doc", "kova-listing.schema.json")
+STATE_SCHEMA = os.path.join(SOURCE, "doc", "kova-state.schema.json")
+ATOM = "{http://www.w3.org/2005/Atom}"
+RFC3339 = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$")
+DAY = 86400
 NOW = "1773576000"  # 2026-03-15 12:00 UTC: the sample's dates count back from it
 GLYPHS = (" ☺☻♥♦♣♠•◘\t◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")  # 0x00-0x1F as the forms show them
 HTML_NS = "{http://www.w3.org/1999/xhtml}"
 
 
-def fixed_env(drive_c):
+def fixed_env(drive_c, now=NOW):
     env = {"PATH": "/usr/bin:/bin", "TZ": "UTC", "LD_PRELOAD": SHIM,
-           "KOVA_TEST_NOW": NOW, "LANG": "C.UTF-8"}
+           "KOVA_TEST_NOW": str(now), "LANG": "C.UTF-8"}
     if drive_c:
         env["KOVA_DRIVE_C"] = drive_c
     return env
 
 
-def run(args, cwd, drive_c=None):
-    return subprocess.run(args, cwd=cwd, env=fixed_env(drive_c),
+def run(args, cwd, drive_c=None, now=NOW):
+    return subprocess.run(args, cwd=cwd, env=fixed_env(drive_c, now),
                           stdin=subprocess.DEVNULL, capture_output=True)
 
 
@@ -153,6 +162,36 @@ class SampleBoard(unittest.TestCase):
                 for d in element.iter("%sdata" % HTML_NS)}
         return {"files": data["files"], "bytes": data["bytes"]}
 
+    def test_the_index_links_every_section_with_its_count(self):
+        nav = self.dom.find(".//%snav" % HTML_NS)
+        items = nav.findall(".//%sli" % HTML_NS)
+        sections = self.dom.findall(".//%ssection" % HTML_NS)
+        self.assertEqual([i.find("%sa" % HTML_NS).get("href") for i in items],
+                         ["#" + s.get("id") for s in sections])
+        counts = {"#area-%d" % a["number"]: a["totals"]["files"]
+                  for a in self.doc["areas"]}
+        for item in items:
+            href = item.find("%sa" % HTML_NS).get("href")
+            data = item.find("%sdata" % HTML_NS)
+            if href in counts:
+                self.assertEqual(int(data.get("value")), counts[href])
+            else:
+                self.assertIsNone(data)
+                self.assertIn("not read", text_of(item))
+
+    def test_each_row_labels_its_size_and_date_and_keeps_the_bytes(self):
+        rows = [r for r in self.dom.iter("%str" % HTML_NS)
+                if r.get("class") == "entry"]
+        self.assertGreater(len(rows), 5)
+        for row in rows:
+            labels = [text_of(s) for s in row.iter("%sspan" % HTML_NS)
+                      if s.get("class") == "label"]
+            self.assertEqual(labels, ["Size: ", "Date: "])
+            size = row[1].find("%sdata" % HTML_NS)
+            self.assertEqual(size.get("title"),
+                             "{:,} bytes".format(int(size.get("value"))))
+            self.assertRegex(text_of(size), r"^\d+(\.\d+)? (B|kB|MB|GB)$")
+
     def test_the_page_is_made_for_a_phone_and_names_the_board(self):
         head = self.dom.find("%shead" % HTML_NS)
         viewport = [m for m in head.iter("%smeta" % HTML_NS)
@@ -225,6 +264,131 @@ class EveryByte(unittest.TestCase):
                     self.assertIn(key.ljust(13) + "1".rjust(11) + "03-14-26 <"
                                   + want + ">\n", text)
             self.assertEqual(doc["bbs_name"], "Bytes <&> BBS")
+
+
+class ColourAndLinks(unittest.TestCase):
+    """ANSI colour in a description is colour on the page and gone from
+    the JSON's description; --link-prefix links every file, encoded."""
+
+    def test_colour_spans_and_encoded_links(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            cfg = byte_board(tmp)
+            lst = os.path.join(tmp, "drive_c", "BBS", "BYTES", "FILES.BBS")
+            with open(lst, "wb") as f:
+                f.write("A B&%.ZIP".ljust(13).encode() + b"1".rjust(11)
+                        + b"03-14-26 \x1b[1;33mYellow\x1b[0m plain"
+                        b"\x1b[2J\x1b[34mblue\r\n")
+            r, forms = forms_of(tmp, cfg, ("--link-prefix", "https://dl.example/f/"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            row = [r for r in strict_html(forms["html"]).iter("%str" % HTML_NS)
+                   if r.get("class") == "entry"][0]
+            spans = [(s.get("class"), text_of(s)) for s in row[3].iter("%sspan" % HTML_NS)]
+            self.assertEqual(spans, [("c11 b", "Yellow"), ("c4", "blue")])
+            self.assertEqual(text_of(row[3]), "Yellow plainblue")
+            self.assertEqual(row[0].find("%sa" % HTML_NS).get("href"),
+                             "https://dl.example/f/1/A%20B%26%25.ZIP")
+            entry = json.loads(forms["json"])["areas"][0]["entries"][0]
+            self.assertEqual(entry["description"], ["Yellow plainblue"])
+            self.assertEqual(entry["raw"], ["←[1;33mYellow←[0m plain←[2J←[34mblue"])
+            self.assertEqual(entry["url"], "https://dl.example/f/1/A%20B%26%25.ZIP")
+            self.assertIn(b"\x1b[1;33mYellow", forms["lst"])
+
+
+class EmptyRun(unittest.TestCase):
+    def test_a_run_with_no_new_file_says_so(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            cfg = byte_board(tmp)
+            r, forms = forms_of(tmp, cfg, ("--days", "0"))
+            # Every entry is dated the day before: nothing is new today.
+            self.assertEqual(r.returncode, 0, r.stderr)
+            page = strict_html(forms["html"])
+            self.assertEqual([text_of(p) for p in page.iter("%sp" % HTML_NS)
+                              if p.get("class") == "nothing"],
+                             ["No new files in the 0 days up to 2026-03-15."])
+
+
+def atom_of(board, cfg, now, extra=()):
+    out = os.path.join(board, "out")
+    os.makedirs(out, exist_ok=True)
+    r = run([KOVA, "--atom", "kova.atom", "--site", "https://BBS.example.org/files/",
+             "--html", "kova.html", "--since-last", "kova.state", *extra, cfg],
+            out, os.path.join(board, "drive_c"), now)
+    return r, read(os.path.join(out, "kova.atom")), os.path.join(out, "kova.state")
+
+
+class Feed(unittest.TestCase):
+    """The Atom feed on the sample board on two days: what feedparser makes
+    of it, RFC 4287's required elements, RFC 3339 dates, ids that stay."""
+
+    @unittest.skipIf(feedparser is None, "python3-feedparser is not installed (tools/deps)")
+    def test_the_feed_parses_and_its_ids_stay_from_day_to_day(self):
+        import xml.etree.ElementTree as ET
+        with tempfile.TemporaryDirectory() as tmp:
+            board = os.path.join(tmp, "sample")
+            subprocess.run([SAMPLE, board], env=fixed_env(None), check=True,
+                           capture_output=True)
+            cfg = os.path.join(board, "kova.cfg")
+            ids = []
+            for day, now in enumerate((int(NOW), int(NOW) + DAY)):
+                r, feed, state = atom_of(board, cfg, now,
+                                         ("--days", "7") if day == 0 else ())
+                self.assertEqual(r.returncode, 0, r.stderr)
+                parsed = feedparser.parse(feed)
+                self.assertFalse(parsed.bozo, parsed.get("bozo_exception"))
+                root = ET.fromstring(feed)
+                self.assertEqual(root.tag, ATOM + "feed")
+                for required in ("id", "title", "updated", "author"):
+                    self.assertIsNotNone(root.find(ATOM + required), required)
+                self.assertEqual(root.find(ATOM + "id").text, "https://BBS.example.org/files/")
+                links = {l.get("rel"): l.get("href") for l in root.findall(ATOM + "link")}
+                self.assertEqual(links, {
+                    "self": "https://BBS.example.org/files/kova.atom",
+                    "alternate": "https://BBS.example.org/files/kova.html"})
+                for when in root.iter(ATOM + "updated"):
+                    self.assertRegex(when.text, RFC3339)
+                entries = root.findall(ATOM + "entry")
+                for e in entries:
+                    for required in ("id", "title", "updated"):
+                        self.assertIsNotNone(e.find(ATOM + required), required)
+                    self.assertRegex(e.find(ATOM + "id").text,
+                                     r"^tag:bbs\.example\.org,\d{4}-\d{2}-\d{2}:\d+/\S+$")
+                    self.assertEqual(e.find(ATOM + "content").get("type"), "text")
+                    self.assertTrue(e.find(ATOM + "updated").text.endswith("T00:00:00Z"))
+                ids.append({e.find(ATOM + "title").text: e.find(ATOM + "id").text
+                            for e in entries})
+                self.assertEqual(len(parsed.entries), len(entries))
+                with open(STATE_SCHEMA) as f:
+                    jsonschema.Draft202012Validator(json.load(f)).validate(
+                        json.loads(read(state)))
+            # The second day lists only what came since: an entry of both
+            # days' windows would keep its id; the first day's are all new.
+            self.assertGreater(len(ids[0]), 5)
+            for title, id_ in ids[1].items():
+                if title in ids[0]:
+                    self.assertEqual(ids[0][title], id_)
+
+    @unittest.skipIf(feedparser is None, "python3-feedparser is not installed (tools/deps)")
+    def test_an_entry_keeps_its_id_when_listed_again(self):
+        import xml.etree.ElementTree as ET
+        with tempfile.TemporaryDirectory() as tmp:
+            board = os.path.join(tmp, "sample")
+            subprocess.run([SAMPLE, board], env=fixed_env(None), check=True,
+                           capture_output=True)
+            cfg = os.path.join(board, "kova.cfg")
+            ids = []
+            for now in (int(NOW), int(NOW) + DAY):
+                out = os.path.join(board, "out")
+                os.makedirs(out, exist_ok=True)
+                r = run([KOVA, "--atom", "kova.atom", "--site", "https://bbs.example.org/",
+                         cfg], out, os.path.join(board, "drive_c"), now)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                root = ET.fromstring(read(os.path.join(out, "kova.atom")))
+                ids.append({e.find(ATOM + "title").text: e.find(ATOM + "id").text
+                            for e in root.findall(ATOM + "entry")})
+            both = set(ids[0]) & set(ids[1])
+            self.assertGreater(len(both), 5)
+            for title in both:
+                self.assertEqual(ids[0][title], ids[1][title], title)
 
 
 class LinesAsTheListingShowsThem(unittest.TestCase):
