@@ -211,6 +211,18 @@ TEST(HostBoard, ConfigurationLinesThatAreNotNumbersAreWarnedAbout) {
        {},
        w + "line 4 of {F} is \"YES\", not a number of days; the window comes "
            "from --days\n"},
+      {"an empty line 4",
+       head.substr(0, 21) + "\r\nx\r\n",
+       {},
+       {},
+       w + "line 4 of {F} is \"\", not a number of days; the window is read "
+           "as 0 days\n"},
+      {"a file that ends before line 4",
+       head.substr(0, 18),
+       {},
+       {},
+       w + "{F} ends before line 4, the number of days; the window is read as "
+           "0 days\n"},
       {"words and out-of-range numbers on exclusion lines",
        head + "all\r\n300\r\n3x\r\n0\r\n\r\n  \r\n-1\r\n5\r\n+1\r\n",
        {},

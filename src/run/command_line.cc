@@ -136,7 +136,8 @@ int print_dos_text(const std::string& cp437) {
 }
 
 std::string write_error_text(int write_errno) {
-  return std::string("kova: write error: ") + system_reason(write_errno) + "\n";
+  return "kova: write error: " + stderr_host_text(system_reason(write_errno)) +
+         "\n";
 }
 
 int output_status(int write_errno) {
