@@ -45,6 +45,21 @@ struct NewCase {
   bool want;
 };
 
+TEST(IsCalendarDate, KnowsEachMonthsLengthAndTheLeapYears) {
+  const struct {
+    int year, month, day;
+    bool want;
+  } cases[] = {
+      {1994, 1, 31, true},  {1994, 4, 30, true},  {1994, 4, 31, false},
+      {1994, 12, 31, true}, {1994, 13, 1, false}, {1994, 0, 1, false},
+      {1994, 1, 0, false},  {2024, 2, 29, true},  {2023, 2, 29, false},
+      {2000, 2, 29, true},  {1900, 2, 29, false}, {2023, 2, 28, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_calendar_date(c.year, c.month, c.day), c.want)
+        << c.year << "-" << c.month << "-" << c.day;
+}
+
 TEST(IsNewDate, JudgesAgainstTheWindowAcrossYears) {
   const RunDate oct15_1997 = make_run_date(15, 10, 97);
   const RunDate jan3_1997 = make_run_date(3, 1, 97);

@@ -115,9 +115,10 @@ void close_entry(AtomForm& a) {
 // The date an id and `updated` stand on: the entry's own, or, for a day
 // its month has not (04-31), the month's last day, so that the id is
 // still the same from run to run.
-std::string entry_day(const EntryFields& f, std::string_view line) {
-  if (!f.iso_date.empty()) return f.iso_date;
-  EntryDate d = read_entry_date(line.data(), line.size());
+std::string entry_day(const EntryParts& f) {
+  std::string iso_date = entry_iso_date(f);
+  if (!iso_date.empty()) return iso_date;
+  const EntryDate& d = f.read_date;
   int year = full_year_of_list_year(d.year);
   int day = d.day < 1 ? 1 : d.day;
   while (day > 28 && !is_calendar_date(year, d.month, day)) --day;
@@ -133,9 +134,9 @@ void form_line(AtomForm& a, const FormLine& line) {
   }
   close_entry(a);
   ++a.entry_in_area;
-  EntryFields f = split_entry_line(line.text);
+  EntryParts f = split_entry_line(line.text);
   const FormSettings& s = a.settings;
-  std::string day = entry_day(f, line.text);
+  std::string day = entry_day(f);
   std::string name = utf8_of(a, f.name);
   xmlTextWriterStartElement(a.xml, x("entry"));
   element(a, "id", atom_entry_id(s.host, day, a.area_number, f.name));

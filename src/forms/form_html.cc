@@ -221,7 +221,8 @@ void form_line(HtmlForm& h, const FormLine& line) {
   if (line.new_entry || !h.row_open) {
     close_row(h);
     ++h.entry_in_area;
-    EntryFields f = split_entry_line(line.text);
+    EntryParts f = split_entry_line(line.text);
+    std::string iso_date = entry_iso_date(f);
     h.page += "<tr class=\"entry\" id=\"" +
               html_row_id(h.area_number, h.entry_in_area) +
               "\"><td class=\"file\">";
@@ -240,8 +241,8 @@ void form_line(HtmlForm& h, const FormLine& line) {
     h.page += "</td><td class=\"size\"><span class=\"label\">Size: </span>";
     add_size(h, nullptr, f.size);
     h.page += "</td><td class=\"date\"><span class=\"label\">Date: </span>";
-    if (!f.iso_date.empty()) {
-      h.page += "<time datetime=\"" + f.iso_date + "\">";
+    if (!iso_date.empty()) {
+      h.page += "<time datetime=\"" + iso_date + "\">";
       add_text(h, f.date);
       h.page += "</time>";
     } else {

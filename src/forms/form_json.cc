@@ -158,7 +158,8 @@ void close_entry(JsonForm& j) {
 void form_line(JsonForm& j, const FormLine& line) {
   if (line.new_entry || !j.entry_open) {
     close_entry(j);
-    EntryFields f = split_entry_line(line.text);
+    EntryParts f = split_entry_line(line.text);
+    std::string iso_date = entry_iso_date(f);
     j.json.StartObject();
     key(j, "name");
     text(j, f.name);
@@ -167,8 +168,8 @@ void form_line(JsonForm& j, const FormLine& line) {
     key(j, "date");
     text(j, f.date);
     key(j, "iso_date");
-    if (!f.iso_date.empty())
-      j.json.String(f.iso_date.c_str());
+    if (!iso_date.empty())
+      j.json.String(iso_date.c_str());
     else
       j.json.Null();
     if (!j.link_prefix.empty()) {

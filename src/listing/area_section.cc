@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr size_t kSizeStart = 13;
-constexpr size_t kSizeEnd = 24;  // one past the last size position
 constexpr size_t kRuleWidth = 79;
 constexpr char kBoxLine = '\xC4';
 constexpr char kShades[] = "\xB0\xB1\xB2";
@@ -119,14 +117,6 @@ void copy_new_entries(ListingWriter& w, AreaPass& pass, FileListReader& reader,
 }
 
 }  // namespace
-
-int64_t entry_size(const char* line, size_t n) {
-  int64_t size = 0;
-  size_t end = n < kSizeEnd ? n : kSizeEnd;
-  for (size_t i = kSizeStart; i < end; ++i)
-    if (line[i] >= '0' && line[i] <= '9') size = size * 10 + (line[i] - '0');
-  return size;
-}
 
 int centring_spaces(size_t length) {
   return length >= 79 ? 0 : static_cast<int>((79 - length) / 2);

@@ -21,7 +21,5 @@ void write_section_title(ListingWriter& w, long area_number,
                          std::string_view area_name);
 void write_section_trailer(ListingWriter& w, WideCount files, WideCount bytes,
                            const RunDate& d);
-// The digits among positions 13 to 23 of an entry line, as a number.
-int64_t entry_size(const char* line, size_t n);
 // Spaces that centre an area name of `length` characters on 79 columns.
 int centring_spaces(size_t length);

@@ -1,46 +1,10 @@
 #include "listing/file_list.h"
 
-#include "input/number_text.h"
 #include "output/output_set.h"
 #include "platform/file_errors.h"
 #include "platform/files.h"
 #include "platform/private_temp.h"
 #include "platform/stderr_text.h"
-
-namespace {
-
-constexpr size_t kDateStart = 24;
-constexpr size_t kDateLength = 8;
-
-// Skips runs of '-' and returns the next piece of the date text.
-size_t next_piece(const char* date, size_t n, size_t& at) {
-  while (at < n && date[at] == '-') ++at;
-  size_t start = at;
-  while (at < n && date[at] != '-') ++at;
-  return start;
-}
-
-// Month, day and year from the date text at positions 24 to 31, split at
-// runs of '-', each piece read as a number. In a pass, only dates that the
-// inline test in file_list.h cannot read come here.
-void read_date_pieces(const char* line, size_t n, int16_t parts[3]) {
-  const char* text = line + kDateStart;
-  size_t length = n > kDateStart ? n - kDateStart : 0;
-  if (length > kDateLength) length = kDateLength;
-  size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    size_t start = next_piece(text, length, at);
-    parts[i] = read_int16(text + start, at - start);
-  }
-}
-
-}  // namespace
-
-EntryDate read_entry_date(const char* line, size_t n) {
-  int16_t parts[3] = {0, 0, 0};
-  read_date_pieces(line, n, parts);
-  return EntryDate{parts[0], parts[1], parts[2]};
-}
 
 bool entry_is_new_exact(const NewDateWindow& window, const char* line,
                         size_t n) {

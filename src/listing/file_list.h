@@ -8,6 +8,7 @@
 
 #include "input/area_file.h"
 #include "input/calendar.h"
+#include "listing/entry_line.h"
 #include "listing/listing_state.h"
 #include "platform/dos_text_reads.h"
 #include "progress.h"
@@ -51,31 +52,20 @@ inline bool next_file_list_reads(FileListReader& r, FileListReads& reads) {
   return reads.count > 0;
 }
 
-// The date at positions 24 to 31 of an entry line.
-struct EntryDate {
-  int16_t month = 0;
-  int16_t day = 0;
-  int16_t year = 0;
-};
-EntryDate read_entry_date(const char* line, size_t n);
-
 // entry_is_new for any date text: read as read_entry_date reads it.
 bool entry_is_new_exact(const NewDateWindow& window, const char* line,
                         size_t n);
 
 namespace file_list_detail {
 
-// Positions 24 to 31 as one number, byte i being position 24 + i.
-inline uint64_t date_bytes(const char* line) {
-  uint64_t v;
-  std::memcpy(&v, line + 24, 8);
-  return v;
-}
+using entry_line_detail::date_bytes;
+using entry_line_detail::kDashBytes;
+using entry_line_detail::kDashes;
 
 // The usual date, MM-DD-YY, eight bytes at once. Worked example: "03-07-94"
-// is v = 0x34392D37302D3330 (byte 0 is position 24).
-constexpr uint64_t kDashes = 0x00002D00002D0000;     // '-' at 26 and 29
-constexpr uint64_t kDashBytes = 0x0000FF0000FF0000;  // bytes 2 and 5
+// is v = 0x34392D37302D3330 (byte 0 is the date's first position).
+static_assert(kDashes == 0x00002D00002D0000 &&
+              kDashBytes == 0x0000FF0000FF0000);
 // Once the dashes are known, they count as digits 0.
 constexpr uint64_t kZeros = 0x3030303030303030;  // '0' in every byte
 // Added to a byte: reaches 0x80 from 10 up (0x80 - 10). A byte from 0x80 up
@@ -104,21 +94,12 @@ inline int usual_date_is_new(const NewDateWindow& window, uint64_t v) {
 
 }  // namespace file_list_detail
 
-// At least 30 characters, '-' at positions 26 and 29. Inline: both passes
-// ask it of every line. From 32 characters on, the dashes are tested in
-// the word the date test reads, so that after this the date test knows them.
-inline bool is_entry_line(const char* line, size_t n) {
-  using namespace file_list_detail;
-  if (n >= 32) return (date_bytes(line) & kDashBytes) == kDashes;
-  return n > 29 && line[26] == '-' && line[29] == '-';
-}
-
 // Whether the entry's date lies in the window. Inline for the MM-DD-YY of
 // nearly every entry.
 inline bool entry_is_new(const NewDateWindow& window, const char* line,
                          size_t n) {
   using namespace file_list_detail;
-  if (n >= 32) {
+  if (n >= kEntryDescriptionStart) {
     const uint64_t v = date_bytes(line);
     if ((v & kDashBytes) == kDashes) {  // as is_entry_line tests them
       int is_new = usual_date_is_new(window, v);
