@@ -119,8 +119,8 @@ class ListingOnADate : public testing::Test {
     ListingWriter writer;
   };
   Outcome open(Listing& l) {
-    outputs_place(l.set, {output_request(OutputForm::kDos, nullptr,
-                                         inputs.listing_path)});
+    outputs_place(
+        l.set, {output_request(OutputRole::kListing, "", inputs.listing_path)});
     if (Outcome opened = outputs_open(l.set); opened.failed()) return opened;
     l.writer.fd = output_handle(*l.set.outputs[0]).fd;
     shared.outputs = &l.set;

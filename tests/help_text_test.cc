@@ -19,7 +19,7 @@ void expect_plain_lines(const std::string& t) {
 }
 
 TEST(HelpText, IsPlainAsciiLinesForLinux) {
-  std::string t = help_text("v1.4", help_options());
+  std::string t = help_text("v1.4", option_table());
   expect_plain_lines(t);
   EXPECT_TRUE(
       t.starts_with("Usage: kova [OPTION]... CFG_FILE [/b]\n"
@@ -31,16 +31,21 @@ TEST(HelpText, IsPlainAsciiLinesForLinux) {
         "ignoring case and encoding", "\n  kova /srv/bbs/KOVA.CFG\n",
         "Exit status:\n  0 ", "\n  1 ", "man kova\n"})
     EXPECT_NE(t.find(needed), std::string::npos) << needed;
-  EXPECT_EQ(t, help_header("v1.4") + help_options_text(help_options()) +
+  EXPECT_EQ(t, help_header("v1.4") + help_options_text(option_table()) +
                    help_footer());
 }
 
 TEST(HelpText, OptionsLineUpInOneColumnAndLongTextsWrapUnderIt) {
-  const HelpOption table[] = {
-      {'d', "days", "N", "take the window from N instead of line 4"},
-      {0, "exclude", "LIST",
-       "leave out the areas in LIST, numbers and ranges separated by commas, "
-       "in addition to the configuration file's own exclusion lines"},
+  const OptionSpec table[] = {
+      {.short_name = 'd',
+       .name = "days",
+       .value_name = "N",
+       .help = "take the window from N instead of line 4"},
+      {.name = "exclude",
+       .value_name = "LIST",
+       .help = "leave out the areas in LIST, numbers and ranges separated by "
+               "commas, in addition to the configuration file's own "
+               "exclusion lines"},
   };
   std::string t = help_options_text(table);
   expect_plain_lines(t);

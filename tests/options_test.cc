@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,13 +56,44 @@ TEST(Options, GoodValuesAreTakenAndPositionalsKept) {
   EXPECT_EQ(p.options.days, 0);
   EXPECT_EQ(p.options.output, "out.lst");
   // A value is the next argument whatever it looks like.
-  EXPECT_EQ(p.options.text, "--json");
-  EXPECT_EQ(p.options.json, "");
+  ASSERT_EQ(p.options.forms.size(), 1u);
+  EXPECT_STREQ(p.options.forms[0].option->name, "text");
+  EXPECT_EQ(p.options.forms[0].path, "--json");
   EXPECT_EQ(p.positional, (std::vector<std::string>{"k.cfg", "-b", "--html"}));
   EXPECT_EQ(parse({"--days=32767"}).options.days, 32767);
   EXPECT_EQ(parse({"k.cfg"}).options.days, -1);
   EXPECT_EQ(parse({"-", "--", "--"}).positional,
             (std::vector<std::string>{"-", "--"}));
+}
+
+TEST(Options, OutputsComeListingFirstThenFormsInTheTablesOrderThenState) {
+  const struct {
+    std::vector<const char*> args;
+    std::vector<std::string> want;  // option, path and name in messages
+  } cases[] = {
+      {{"k.cfg"}, {" ./kova.lst /here/kova.lst"}},
+      {{"--since-last", "s", "--json", "j", "--output", "-", "--atom", "a",
+        "--site=https://bbs.example.org/", "--html=h", "--text", "t"},
+       {"--output - standard output", "--text t t", "--html h h", "--json j j",
+        "--atom a a", "--since-last s s"}},
+  };
+  for (const auto& c : cases) {
+    ParsedArguments p = parse(c.args);
+    ASSERT_EQ(p.error, "");
+    std::vector<std::string> got;
+    for (const OutputRequest& r :
+         requested_outputs(p.options, "/here/kova.lst")) {
+      got.push_back(r.option + " " + r.path + " " + r.shown);
+      // A form's request names the row that makes it.
+      if (r.role == OutputRole::kForm)
+        EXPECT_EQ("--" + std::string(option_table()[r.form].name), r.option);
+      else
+        EXPECT_EQ(r.option.empty() || r.option == "--output",
+                  r.role == OutputRole::kListing)
+            << r.option;
+    }
+    EXPECT_EQ(got, c.want);
+  }
 }
 
 TEST(AreaSelection, OnlyNarrowsAndExcludeLeavesOut) {

@@ -78,4 +78,6 @@ void grand_totals(TextForm& t, const FormTotals& totals) {
 
 }  // namespace
 
-Form make_text_form(int fd) { return make_form<TextForm>(fd); }
+Form make_text_form(int fd, const FormSettings& settings) {
+  return make_form<TextForm>(fd, settings);
+}

@@ -5,7 +5,7 @@
 #include "listing/listing_forms.h"
 
 // kova.lst's own text, as UTF-8 with LF line ends.
-Form make_text_form(int fd);
+Form make_text_form(int fd, const FormSettings& settings = {});
 // One self-contained HTML5 page; each file links to the settings'
 // link_prefix, its area number, "/" and its name, when the prefix is set.
 Form make_html_form(int fd, const FormSettings& settings = {});

@@ -48,6 +48,6 @@ bool add_area_list(std::string_view text, std::vector<AreaRange>& ranges) {
 }
 
 bool area_is_selected(const AreaSelection& selection, long number) {
-  if (selection.only_given && !in_any(selection.only, number)) return false;
+  if (!selection.only.empty() && !in_any(selection.only, number)) return false;
   return !in_any(selection.excluded, number);
 }

@@ -12,8 +12,7 @@ struct AreaRange {
 };
 
 struct AreaSelection {
-  bool only_given = false;
-  std::vector<AreaRange> only;
+  std::vector<AreaRange> only;  // empty: --only not given
   std::vector<AreaRange> excluded;
 };
 

@@ -1,20 +1,20 @@
 #include "output/output_request.h"
 
 std::string output_described(const OutputRequest& r) {
-  if (r.option == nullptr) return "the listing " + r.path;
-  return std::string(r.option) + " " + r.path;
+  if (r.option.empty()) return "the listing " + r.path;
+  return r.option + " " + r.path;
 }
 
-OutputRequest output_request(OutputForm form, const char* option,
+OutputRequest output_request(OutputRole role, const std::string& option,
                              const std::string& path) {
   OutputRequest r;
-  r.form = form;
+  r.role = role;
   r.option = option;
   r.path = path;
   r.place = output_place(path);
   // kova.lst is replaced whole, whatever stands at its name: --output is
   // the way to write into a stream.
-  if (option == nullptr) r.place.kind = OutputKind::kFile;
+  if (option.empty()) r.place.kind = OutputKind::kFile;
   r.shown = r.place.kind == OutputKind::kStdout ? "standard output" : path;
   return r;
 }
@@ -31,7 +31,7 @@ std::string same_file_error(const std::vector<OutputRequest>& outputs) {
 
 std::string output_place_error(const std::vector<OutputRequest>& outputs) {
   for (const OutputRequest& r : outputs)
-    if (r.form == OutputForm::kState && r.place.kind != OutputKind::kFile)
+    if (r.role == OutputRole::kState && r.place.kind != OutputKind::kFile)
       return output_described(r) +
              " is no file: the state is read and replaced as a file";
   return "";

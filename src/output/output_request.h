@@ -8,20 +8,23 @@
 
 #include "output/output_place.h"
 
-enum class OutputForm { kDos, kText, kHtml, kJson, kAtom, kState };
+// What the run does with an output: the DOS listing, a form of it, or the
+// state of --since-last, which is no form.
+enum class OutputRole { kListing, kForm, kState };
 
 struct OutputRequest {
-  OutputForm form = OutputForm::kDos;
-  const char* option = nullptr;  // "--text" and so on; null for kova.lst
-  std::string path;              // as given, or "./kova.lst"
-  std::string shown;             // as messages name it
+  OutputRole role = OutputRole::kListing;
+  int form = -1;       // a form's: which, as the asker numbers them
+  std::string option;  // "--text" and so on; empty for ./kova.lst
+  std::string path;    // as given, or "./kova.lst"
+  std::string shown;   // as messages name it
   OutputPlace place;
 };
 
-// The request for `path`, placed now; `option` is null for ./kova.lst,
-// which is a file to replace whatever stands there.
-// Messages name it by its path, standard output as "standard output".
-OutputRequest output_request(OutputForm form, const char* option,
+// The request for `path`, placed now; `option` is empty for ./kova.lst,
+// which is a file to replace whatever stands there. Messages name it by its
+// path, standard output as "standard output".
+OutputRequest output_request(OutputRole role, const std::string& option,
                              const std::string& path);
 // The output as the command line gave it: "--json x.json", "the listing
 // ./kova.lst".

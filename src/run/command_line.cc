@@ -109,7 +109,7 @@ int print_verdict(const CommandLine& cl) {
       return 1;
     case CommandLineVerdict::kHelp:
       return output_status(
-          write_stdout(help_text(kProgramVersion, help_options())));
+          write_stdout(help_text(kProgramVersion, option_table())));
     case CommandLineVerdict::kVersion:
       return output_status(write_stdout(version_text(kVersionNumber)));
     case CommandLineVerdict::kBadOption:

@@ -12,19 +12,11 @@ namespace {
 
 constexpr size_t kWidth = 79;
 
-// The parser's own table, as --help lists it.
-const std::vector<HelpOption> kOptions = [] {
-  std::vector<HelpOption> list;
-  for (const OptionSpec& o : option_table())
-    list.push_back(HelpOption{o.short_name, o.name, o.value_name, o.help});
-  return list;
-}();
-
-std::string names_of(const HelpOption& o) {
+std::string names_of(const OptionSpec& o) {
   std::string s = o.short_name != 0 ? std::string("-") + o.short_name + ", "
                                     : std::string("    ");
-  s += std::string("--") + o.long_name;
-  if (o.argument != nullptr) s += std::string("=") + o.argument;
+  s += std::string("--") + o.name;
+  if (o.value_name != nullptr) s += std::string("=") + o.value_name;
   return s;
 }
 
@@ -53,8 +45,6 @@ void append_wrapped(std::string& out, std::string_view text, size_t column,
 
 }  // namespace
 
-std::span<const HelpOption> help_options() { return kOptions; }
-
 std::string help_header(const char* version) {
   // GNU's order, which help2man reads: the usage lines, then what the
   // program does.
@@ -75,17 +65,17 @@ std::string help_header(const char* version) {
   return t;
 }
 
-std::string help_options_text(std::span<const HelpOption> options) {
+std::string help_options_text(std::span<const OptionSpec> options) {
   size_t widest = 0;
-  for (const HelpOption& o : options)
+  for (const OptionSpec& o : options)
     widest = std::max(widest, names_of(o).size());
   // GNU's layout: two blanks, the names, at least two blanks, the text.
   size_t column = 2 + widest + 2;
   std::string t = "Options:\n";
-  for (const HelpOption& o : options) {
+  for (const OptionSpec& o : options) {
     std::string names = names_of(o);
     t += "  " + names + std::string(column - 2 - names.size(), ' ');
-    append_wrapped(t, o.text, column, column);
+    append_wrapped(t, o.help, column, column);
   }
   t += "\n";
   return t;
@@ -121,6 +111,6 @@ std::string help_footer() {
 }
 
 std::string help_text(const char* version,
-                      std::span<const HelpOption> options) {
+                      std::span<const OptionSpec> options) {
   return help_header(version) + help_options_text(options) + help_footer();
 }

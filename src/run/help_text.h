@@ -6,22 +6,14 @@
 #include <span>
 #include <string>
 
-// One option as --help lists it, GNU style: "  -h, --help  text".
-struct HelpOption {
-  char short_name = 0;              // 0: long form only
-  const char* long_name = nullptr;  // without the dashes
-  const char* argument = nullptr;   // e.g. "N" for --days=N; null: none
-  const char* text = "";            // one sentence, wrapped to fit 79 columns
-};
-
-// The options kova takes today.
-std::span<const HelpOption> help_options();
+#include "run/options.h"
 
 // The command line, what kova does and the product line.
 std::string help_header(const char* version);
-// "Options:" and one entry per option, the texts in one column.
-std::string help_options_text(std::span<const HelpOption> options);
+// "Options:" and one entry per option, GNU style ("  -h, --help  text"),
+// the texts in one column, each wrapped to fit 79 columns.
+std::string help_options_text(std::span<const OptionSpec> options);
 // The drive mapping, examples, exit statuses and the manual.
 std::string help_footer();
 // The whole text: header, options, footer.
-std::string help_text(const char* version, std::span<const HelpOption> options);
+std::string help_text(const char* version, std::span<const OptionSpec> options);

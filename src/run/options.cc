@@ -7,36 +7,92 @@
 
 namespace {
 
+bool is_file_name(std::string_view v) { return !v.empty(); }
+bool is_state_name(std::string_view v) { return !v.empty() && v != "-"; }
+bool is_site(std::string_view v) { return !url_host(v).empty(); }
+
+constexpr char kFileOrStdout[] = "a file name, or - for standard output";
+
 constexpr OptionSpec kTable[] = {
-    {OptionId::kHelp, 'h', "help", nullptr, false, "show this help and exit"},
-    {OptionId::kVersion, 0, "version", nullptr, false,
-     "show the version and exit"},
-    {OptionId::kDays, 0, "days", "N", false,
-     "list files dated today or in the N days before (0 to 32767), in "
-     "place of the window of configuration line 4"},
-    {OptionId::kOutput, 0, "output", "FILE", false,
-     "write the DOS listing to FILE instead of ./kova.lst; - is standard "
-     "output"},
-    {OptionId::kText, 0, "text", "FILE", false,
-     "also write the listing as UTF-8 text with LF line ends"},
-    {OptionId::kHtml, 0, "html", "FILE", false,
-     "also write the listing as one HTML page"},
-    {OptionId::kJson, 0, "json", "FILE", false,
-     "also write the listing as a JSON document"},
-    {OptionId::kAtom, 0, "atom", "FILE", false,
-     "also write the new files as an Atom feed; needs --site"},
-    {OptionId::kSite, 0, "site", "URL", false,
-     "the web address of the folder that holds the feed and the page, as "
-     "in https://bbs.example.org/files/"},
-    {OptionId::kLinkPrefix, 0, "link-prefix", "URL", false,
-     "link each file in the page, the feed and the JSON to URL, its area "
-     "number, / and its name"},
-    {OptionId::kSinceLast, 0, "since-last", "STATE", false,
-     "list what is new since the last good run, kept in the file STATE"},
-    {OptionId::kOnly, 0, "only", "LIST", true,
-     "list only these areas: numbers and ranges, as in 1-20,33,300-310"},
-    {OptionId::kExclude, 0, "exclude", "LIST", true,
-     "leave these areas out, as well as those the configuration leaves out"},
+    {.short_name = 'h',
+     .name = "help",
+     .help = "show this help and exit",
+     .flag = &Options::help},
+    {.name = "version",
+     .help = "show the version and exit",
+     .flag = &Options::version},
+    {.name = "days",
+     .value_name = "N",
+     .help = "list files dated today or in the N days before (0 to 32767), "
+             "in place of the window of configuration line 4",
+     .days = &Options::days},
+    {.name = "output",
+     .value_name = "FILE",
+     .help = "write the DOS listing to FILE instead of ./kova.lst; - is "
+             "standard output",
+     .text = &Options::output,
+     .takes = is_file_name,
+     .wants = kFileOrStdout},
+    {.name = "text",
+     .value_name = "FILE",
+     .help = "also write the listing as UTF-8 text with LF line ends",
+     .form = make_text_form,
+     .takes = is_file_name,
+     .wants = kFileOrStdout},
+    {.name = "html",
+     .value_name = "FILE",
+     .help = "also write the listing as one HTML page",
+     .form = make_html_form,
+     .takes = is_file_name,
+     .wants = kFileOrStdout},
+    {.name = "json",
+     .value_name = "FILE",
+     .help = "also write the listing as a JSON document",
+     .form = make_json_form,
+     .takes = is_file_name,
+     .wants = kFileOrStdout},
+    {.name = "atom",
+     .value_name = "FILE",
+     .help = "also write the new files as an Atom feed; needs --site",
+     .form = make_atom_form,
+     .takes = is_file_name,
+     .wants = kFileOrStdout,
+     .needs = "site",
+     .needs_why = "where the feed is"},
+    {.name = "site",
+     .value_name = "URL",
+     .help = "the web address of the folder that holds the feed and the "
+             "page, as in https://bbs.example.org/files/",
+     .text = &Options::site,
+     .takes = is_site,
+     .wants = "an http or https URL, as in https://bbs.example.org/files/"},
+    {.name = "link-prefix",
+     .value_name = "URL",
+     .help = "link each file in the page, the feed and the JSON to URL, its "
+             "area number, / and its name",
+     .text = &Options::link_prefix,
+     .takes = is_plain_url_text,
+     .wants = "a URL without blanks, quotes or non-ASCII characters, as in "
+              "https://bbs.example.org/dl/"},
+    {.name = "since-last",
+     .value_name = "STATE",
+     .help = "list what is new since the last good run, kept in the file "
+             "STATE",
+     .text = &Options::since_last,
+     .takes = is_state_name,
+     .wants = "the name of a file"},
+    {.name = "only",
+     .value_name = "LIST",
+     .repeatable = true,
+     .help = "list only these areas: numbers and ranges, as in "
+             "1-20,33,300-310",
+     .areas = &AreaSelection::only},
+    {.name = "exclude",
+     .value_name = "LIST",
+     .repeatable = true,
+     .help = "leave these areas out, as well as those the configuration "
+             "leaves out",
+     .areas = &AreaSelection::excluded},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -65,63 +121,20 @@ bool read_days(std::string_view v, int& out) {
   return true;
 }
 
-// Takes the value of `o` into `options`; the error text, or empty.
+// Takes the value of `o` where its row says; the error text, or empty.
 std::string take_value(const OptionSpec& o, std::string_view v,
                        Options& options) {
-  std::string* path = nullptr;
-  switch (o.id) {
-    case OptionId::kHelp:
-    case OptionId::kVersion:
-      return "";
-    case OptionId::kDays:
-      if (!read_days(v, options.days))
-        return invalid(o, v, "a number of days from 0 to 32767");
-      return "";
-    case OptionId::kOnly:
-      options.areas.only_given = true;
-      if (!add_area_list(v, options.areas.only))
-        return invalid(o, v, "area numbers and ranges, as in 1-20,33,300-310");
-      return "";
-    case OptionId::kExclude:
-      if (!add_area_list(v, options.areas.excluded))
-        return invalid(o, v, "area numbers and ranges, as in 1-20,33,300-310");
-      return "";
-    case OptionId::kOutput:
-      path = &options.output;
-      break;
-    case OptionId::kText:
-      path = &options.text;
-      break;
-    case OptionId::kHtml:
-      path = &options.html;
-      break;
-    case OptionId::kJson:
-      path = &options.json;
-      break;
-    case OptionId::kAtom:
-      path = &options.atom;
-      break;
-    case OptionId::kSite:
-      if (url_host(v).empty())
-        return invalid(o, v,
-                       "an http or https URL, as in "
-                       "https://bbs.example.org/files/");
-      options.site = v;
-      return "";
-    case OptionId::kLinkPrefix:
-      if (!is_plain_url_text(v))
-        return invalid(o, v,
-                       "a URL without blanks, quotes or non-ASCII "
-                       "characters, as in https://bbs.example.org/dl/");
-      options.link_prefix = v;
-      return "";
-    case OptionId::kSinceLast:
-      if (v.empty() || v == "-") return invalid(o, v, "the name of a file");
-      options.since_last = v;
-      return "";
-  }
-  if (v.empty()) return invalid(o, v, "a file name, or - for standard output");
-  *path = v;
+  if (o.flag != nullptr) options.*o.flag = true;
+  if (o.days != nullptr && !read_days(v, options.*o.days))
+    return invalid(o, v, "a number of days from 0 to 32767");
+  if (o.areas != nullptr && !add_area_list(v, options.areas.*o.areas))
+    return invalid(o, v, "area numbers and ranges, as in 1-20,33,300-310");
+  if (o.takes == nullptr) return "";
+  if (!o.takes(v)) return invalid(o, v, o.wants);
+  if (o.text != nullptr)
+    options.*o.text = v;
+  else
+    options.forms.push_back(FormAsked{&o, std::string(v)});
   return "";
 }
 
@@ -176,13 +189,16 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
       return parsed;
     }
     seen[at] = true;
-    if (o->id == OptionId::kHelp) options.help = true;
-    if (o->id == OptionId::kVersion) options.version = true;
     parsed.error = take_value(*o, value, options);
     if (!parsed.error.empty()) return parsed;
   }
-  if (!options.atom.empty() && options.site.empty())
-    parsed.error = "option '--atom' needs '--site' too: where the feed is";
+  for (const OptionSpec& o : kTable) {
+    if (o.needs == nullptr || !seen[&o - kTable]) continue;
+    if (seen[find_option(o.needs) - kTable]) continue;
+    parsed.error = "option " + quoted(std::string("--") + o.name) + " needs " +
+                   quoted(std::string("--") + o.needs) + " too: " + o.needs_why;
+    return parsed;
+  }
   return parsed;
 }
 
@@ -190,22 +206,22 @@ std::vector<OutputRequest> requested_outputs(const Options& options,
                                              const std::string& listing_path) {
   std::vector<OutputRequest> out;
   if (options.output.empty()) {
-    out.push_back(output_request(OutputForm::kDos, nullptr, "./kova.lst"));
+    out.push_back(output_request(OutputRole::kListing, "", "./kova.lst"));
     out.back().shown = listing_path;
   } else {
-    out.push_back(output_request(OutputForm::kDos, "--output", options.output));
+    out.push_back(
+        output_request(OutputRole::kListing, "--output", options.output));
   }
-  if (!options.text.empty())
-    out.push_back(output_request(OutputForm::kText, "--text", options.text));
-  if (!options.html.empty())
-    out.push_back(output_request(OutputForm::kHtml, "--html", options.html));
-  if (!options.json.empty())
-    out.push_back(output_request(OutputForm::kJson, "--json", options.json));
-  if (!options.atom.empty())
-    out.push_back(output_request(OutputForm::kAtom, "--atom", options.atom));
+  for (const OptionSpec& row : kTable)
+    for (const FormAsked& asked : options.forms)
+      if (asked.option == &row) {
+        out.push_back(output_request(OutputRole::kForm,
+                                     std::string("--") + row.name, asked.path));
+        out.back().form = static_cast<int>(&row - kTable);
+      }
   // Last: it is committed after every other output.
   if (!options.since_last.empty())
     out.push_back(
-        output_request(OutputForm::kState, "--since-last", options.since_last));
+        output_request(OutputRole::kState, "--since-last", options.since_last));
   return out;
 }

@@ -27,6 +27,7 @@
 #include "platform/terminal.h"
 #include "product.h"
 #include "run/command_line.h"
+#include "run/options.h"
 #include "run/since_last_file.h"
 
 namespace {
@@ -119,20 +120,11 @@ int end_run(RunScreen& screen, const Outcome& outcome) {
   return outcome.failed() ? 1 : 0;
 }
 
-// The requests after the first are forms, and the state last: kDos is
-// never one of them, and the state is no form.
-Form make_form(OutputForm form, int fd, const FormSettings& settings) {
-  if (form == OutputForm::kText) return make_text_form(fd);
-  if (form == OutputForm::kHtml) return make_html_form(fd, settings);
-  if (form == OutputForm::kAtom) return make_atom_form(fd, settings);
-  return make_json_form(fd, settings);
-}
-
 // The name a file output has in its folder, which the site's URL is joined
 // with; a stream has none.
-std::string file_name_of(const OutputSet& outputs, OutputForm form) {
+std::string file_name_of(const OutputSet& outputs, const char* option) {
   for (const auto& out : outputs.outputs)
-    if (out->request.form == form && !out->is_stream())
+    if (out->request.option == option && !out->is_stream())
       return out->request.place.name;
   return "";
 }
@@ -142,8 +134,8 @@ FormSettings form_settings(const Options& options, const OutputSet& outputs) {
   s.link_prefix = options.link_prefix;
   s.site = options.site;
   s.host = url_host(options.site);
-  s.feed_name = file_name_of(outputs, OutputForm::kAtom);
-  s.html_name = file_name_of(outputs, OutputForm::kHtml);
+  s.feed_name = file_name_of(outputs, "--atom");
+  s.html_name = file_name_of(outputs, "--html");
   s.now = unix_seconds_now();
   return s;
 }
@@ -154,9 +146,9 @@ void start_writers(const OutputSet& outputs, const FormSettings& settings,
   listing.fd = output_handle(*outputs.outputs[0]).fd;
   for (size_t i = 1; i < outputs.outputs.size(); ++i) {
     const SetOutput& out = *outputs.outputs[i];
-    if (out.request.form == OutputForm::kState) continue;
-    forms_add(forms,
-              make_form(out.request.form, output_handle(out).fd, settings));
+    if (out.request.role != OutputRole::kForm) continue;
+    const OptionSpec& row = option_table()[out.request.form];
+    forms_add(forms, row.form(output_handle(out).fd, settings));
   }
 }
 

@@ -11,8 +11,7 @@ namespace {
 // Far above any board's state; a larger file is another file.
 constexpr size_t kMaxStateSize = 64 * 1024 * 1024;
 
-Outcome unusable(const std::string& path, const std::string& what,
-                 int error) {
+Outcome unusable(const std::string& path, const std::string& what, int error) {
   return refusal(state_unusable_line(path, what, error));
 }
 
