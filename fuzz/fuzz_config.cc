@@ -64,7 +64,7 @@ ListerConfig model(const uint8_t* data, size_t size) {
   while (clean.read(4, line)) {
     long n = number(line);
     if (!line.empty() && n >= 1 && n <= kMaxExcludableArea)
-      c.excluded[n] = true;
+      c.excluded[static_cast<size_t>(n)] = true;
   }
   return c;
 }

@@ -20,7 +20,8 @@ std::u32string decode_utf8(const std::string& s) {
     if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return {};
     char32_t cp = c & (0x7F >> extra);
     for (int k = 1; k <= extra; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      unsigned char d =
+          static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
       if ((d & 0xC0) != 0x80) return {};
       cp = cp << 6 | (d & 0x3F);
     }
