@@ -169,8 +169,8 @@ bool parse_since_last(std::string_view text, SinceLastState& state,
     error = "its format version " + std::to_string(version) + " is no format";
     return false;
   }
-  for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
-    std::string_view n(m->name.GetString(), m->name.GetStringLength());
+  for (const auto& m : doc.GetObject()) {
+    std::string_view n(m.name.GetString(), m.name.GetStringLength());
     if (n != "kind" && n != "format_version" && n != "generator" &&
         n != "areas") {
       error = "it has an unknown field \"" + std::string(n) + "\"";
