@@ -169,8 +169,9 @@ bool parse_since_last(std::string_view text, SinceLastState& state,
     error = "its format version " + std::to_string(version) + " is no format";
     return false;
   }
-  for (const auto& m : doc.GetObject()) {
-    std::string_view n(m.name.GetString(), m.name.GetStringLength());
+  const rapidjson::Value& top = doc;
+  for (auto m = top.MemberBegin(); m != top.MemberEnd(); ++m) {
+    std::string_view n(m->name.GetString(), m->name.GetStringLength());
     if (n != "kind" && n != "format_version" && n != "generator" &&
         n != "areas") {
       error = "it has an unknown field \"" + std::string(n) + "\"";
