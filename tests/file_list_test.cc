@@ -124,6 +124,7 @@ class ListingOnADate : public testing::Test {
     if (Outcome opened = outputs_open(l.set); opened.failed()) return opened;
     l.writer.fd = output_handle(*l.set.outputs[0]).fd;
     shared.outputs = &l.set;
+    shared.refuse_list = refuse_output_as_list;
     return {};
   }
   Outcome write(Listing& l, Progress& p) {

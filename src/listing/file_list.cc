@@ -1,6 +1,5 @@
 #include "listing/file_list.h"
 
-#include "output/output_set.h"
 #include "platform/file_errors.h"
 #include "platform/files.h"
 #include "platform/private_temp.h"
@@ -44,10 +43,11 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
   }
   // An output that is a list would destroy it, or feed the run its own
   // output.
-  if (problem.error == 0 && shared.outputs != nullptr) {
-    if (const SetOutput* out = output_that_is(*shared.outputs, list.identity))
-      return output_is_input(*out, "the file list of area " +
-                                       std::to_string(pass.current_area + 1));
+  if (problem.error == 0 && shared.refuse_list != nullptr) {
+    if (Outcome refused = shared.refuse_list(shared.outputs, list.identity,
+                                             pass.current_area + 1);
+        refused.failed())
+      return refused;
   }
   if (problem.error == 0 && which == Pass::kScan && !list.regular) {
     // A stream gives its bytes once: the scan keeps them in a private file

@@ -19,7 +19,6 @@
 
 struct ListingForms;
 struct SinceLastState;
-struct OutputSet;
 
 // Made by set-up; the area loop only reads it.
 struct ListingInputs {
@@ -45,8 +44,12 @@ constexpr size_t kReadBlockSize = 128 * 1024;
 struct FileListShared {
   DosPathCache paths;
   ReadBlock read_block = make_read_block(kReadBlockSize);
-  // The run's outputs: no file list may be one of them.
-  const OutputSet* outputs = nullptr;
+  // The run's outputs, which no file list may be: the refusal that ends
+  // the run when `list` is one of them, done otherwise. Unset: no output
+  // to fear. The run keeps its outputs; the core only asks.
+  const void* outputs = nullptr;
+  Outcome (*refuse_list)(const void* outputs, const FileIdentity& list,
+                         long area_number) = nullptr;
 };
 
 // One area's two passes.

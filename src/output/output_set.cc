@@ -99,6 +99,15 @@ Outcome output_is_input(const SetOutput& out, const std::string& what) {
                  " is " + what + "\n");
 }
 
+Outcome refuse_output_as_list(const void* set, const FileIdentity& list,
+                              long area_number) {
+  const SetOutput* out =
+      output_that_is(*static_cast<const OutputSet*>(set), list);
+  if (out == nullptr) return {};
+  return output_is_input(
+      *out, "the file list of area " + std::to_string(area_number));
+}
+
 Outcome outputs_prepare(OutputSet& set) {
   for (OutputFile* file : files_of(set))
     if (Outcome prepared = output_prepare(*file); prepared.failed())

@@ -57,6 +57,10 @@ const SetOutput* output_that_is(const OutputSet& set, const FileIdentity& input,
 // The refusal of a run that would write `out` over the input it reads as
 // `what` ("the configuration file of this run").
 Outcome output_is_input(const SetOutput& out, const std::string& what);
+// For the listing's passes (`set` an OutputSet): the refusal when a file
+// list is one of the outputs, done otherwise.
+Outcome refuse_output_as_list(const void* set, const FileIdentity& list,
+                              long area_number);
 // Puts each file's new content, all written by now, on the disk, in order.
 Outcome outputs_prepare(OutputSet& set);
 // Commits every prepared file, in order, up to the first failure, which

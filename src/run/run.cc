@@ -189,6 +189,7 @@ Outcome write_outputs(const CommandLine& cl, const ListingInputs& inputs,
   if (const SetOutput* out = output_that_is(outputs, areas.file))
     return output_is_input(*out, "the file-area file of this run");
   shared.outputs = &outputs;
+  shared.refuse_list = refuse_output_as_list;
   ListingWriter listing;
   ListingForms forms;
   start_writers(outputs, form_settings(cl.options, outputs), listing, forms);
