@@ -54,7 +54,7 @@ std::string option_list() {
   std::string t;
   for (const OptionSpec& o : option_table()) {
     t += ".TP\n";
-    std::string names = std::string("\\-\\-") + o.name;
+    std::string names = std::string("\\-\\-") + roff(o.name);
     if (o.short_name != 0)
       names = std::string("\\-") + o.short_name + ", " + names;
     if (o.value_name != nullptr)
