@@ -19,30 +19,6 @@
 
 namespace {
 
-// Kills a run that outlives `seconds`: a test that would hang fails instead.
-struct Watchdog {
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  std::thread t;
-  void watch(int pid, int seconds) {
-    t = std::thread([this, pid, seconds] {
-      std::unique_lock<std::mutex> lock(m);
-      if (!cv.wait_for(lock, std::chrono::seconds(seconds),
-                       [this] { return done; }))
-        ::kill(pid, SIGKILL);
-    });
-  }
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(m);
-      done = true;
-    }
-    cv.notify_all();
-    if (t.joinable()) t.join();
-  }
-};
-
 TEST(InputStreams, AFifoFileListGivesTheListingOfTheSameBytesInAFile) {
   // More than a read block, new entries at both ends and old ones between:
   // a scan that stops at the first new entry leaves the rest in the pipe.

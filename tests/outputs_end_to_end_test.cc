@@ -202,7 +202,7 @@ TEST(OutputsEndToEnd, ACommitThatFailsAfterOthersSaysWhichWereReplaced) {
   RunResult r = b.run_with({"--text", "kova.txt", "--json", "kova.json"}, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("kova: " + b.listing_path() +
-                       " and kova.txt were replaced; kova.json was not\n"),
+                       " and kova.txt were replaced; kova.json is as it was\n"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(b.listing(), listing);
@@ -320,6 +320,111 @@ TEST(OutputsEndToEnd, AnOutputThatIsAnInputOfTheRunEndsItBeforeAnyWrite) {
   struct stat st;
   ASSERT_EQ(::lstat((b.out + "/cfg.json").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputsEndToEnd, APathToOneOfKovasOwnDescriptorsIsThatDescriptor) {
+  PlainBoard b;
+  const std::string listing = one_area(b);
+  // Links of the test's own play /dev/stdout's part and /dev/fd's: were
+  // they replaced, nothing outside the test would be.
+  ASSERT_EQ(::symlink("/proc/self/fd/1", (b.out + "/so").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd", (b.out + "/fd").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd/2", (b.out + "/se").c_str()), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::vector<int> closed;
+    int status;
+    std::string out;  // what the file behind standard output holds
+    const char* err;  // the start of standard error
+  } cases[] = {
+      {{"--output", "so"}, {}, 0, listing, ""},
+      {{"--output", "fd/1"}, {}, 0, listing, ""},
+      {{"--output", "/dev/stdout"}, {}, 0, listing, ""},
+      {{"--output", "so"}, {1}, 1, "", "kova: Can't open standard output"},
+      {{"--text", "fd/1"}, {1}, 1, "", "kova: Can't open standard output"},
+      {{"--text", "se"}, {}, 1, "", "kova: --text se is standard error"},
+      {{"--output", "-", "--json", "fd/1"},
+       {},
+       1,
+       "",
+       "kova: --json fd/1 names the same file as --output -"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.args[0] + " " + c.args[1];
+    RunOptions o;
+    o.stdout_path = b.dir / "stdout.txt";
+    write_file(o.stdout_path, "");
+    o.closed_fds = c.closed;
+    RunResult r = b.run_with(c.args, o);
+    EXPECT_EQ(r.status, c.status) << label << r.err;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << label << r.err;
+    if (c.closed.empty()) {
+      EXPECT_EQ(read_file(o.stdout_path), c.out) << label;
+    }
+    for (const char* link : {"so", "fd", "se"}) {
+      struct stat st;
+      ASSERT_EQ(::lstat((b.out + "/" + link).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << label << " " << link;
+    }
+    // The three links, and no new file beside them.
+    EXPECT_EQ(leftovers(b.out).size(), 9u) << label << leftovers(b.out);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputsEndToEnd, AnOutputThatCannotBePutInPlaceIsFoundBeforeAnyArea) {
+  PlainBoard b;
+  // A list that is never fed: an area read would wait on it for ever.
+  b.record("Never fed");
+  ASSERT_EQ(::mkfifo(b.list_path(1).c_str(), 0600), 0);
+  write_file(b.listing_path(), "old");
+  make_dirs(b.out + "/web");
+  const std::string too_long(256, 'n');
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--html", "web/"},
+       "kova: Can't open web/: Bad Write permission (Is a directory)\n"},
+      {{"--output", "web"},
+       "kova: Can't open web: Bad Write permission (Is a directory)\n"},
+      {{"--text", "gone/"},
+       "kova: Can't open gone/: Path Not found (cannot create a file in "
+       "gone: No such file or directory)\n"},
+      {{"--json", too_long},
+       "kova: Can't open " + too_long +
+           " (cannot create a file in .: File name too long)\n"},
+  };
+  for (const auto& c : cases) {
+    Watchdog dog;
+    RunOptions o;
+    o.on_started = [&](int pid) { dog.watch(pid, 10); };
+    RunResult r = b.run_with(c.args, o);
+    EXPECT_EQ(r.status, 1) << c.args[1];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(b.listing(), "old") << c.args[1];
+    EXPECT_EQ(leftovers(b.out), "web ") << c.args[1];
+  }
+}
+
+TEST(OutputsEndToEnd, ANameAtTheFilesystemsLimitIsAnOutputLikeAnyOther) {
+  PlainBoard b;
+  one_area(b);
+  long max = ::pathconf(b.out.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(max, 20);
+  const std::string name(static_cast<size_t>(max), 'n');
+  write_file(b.out + "/" + name, "old");
+  RunResult r = b.run_with({"--text", name});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file(b.out + "/" + name).find("NEW.ZIP"), std::string::npos);
+  EXPECT_EQ(leftovers(b.out), name + " ");
 }
 
 }  // namespace

@@ -800,7 +800,8 @@ def test_signals_leave_terminal_sane(c, root):
             c.equal(code, p.wait_status(), label + ": status the shell saw")
             rows = p.text()
             # The stop line, as the terminal wraps it, then the shell's.
-            stop = "kova: stopped by %s; %s is as it was" % (
+            # No kova.lst stood there before: none is left behind.
+            stop = "kova: stopped by %s; %s was not written" % (
                 "SIGINT" if how == "keys" else label,
                 os.path.join(cwd, "kova.lst"))
             told = [stop[i:i + 80].rstrip() for i in range(0, len(stop), 80)]
@@ -1090,7 +1091,7 @@ def test_signal_tells_the_problems_the_box_had_shown(c, root):
             return
         os.kill(p.kova_pid(), signal.SIGTERM)
         c.equal(128 + signal.SIGTERM, p.wait_status(), "status the shell saw")
-        stop = ("kova: stopped by SIGTERM; %s is as it was"
+        stop = ("kova: stopped by SIGTERM; %s was not written"
                 % os.path.join(cwd, "kova.lst"))
         line = ("kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1, "
                 "C:\\BBS\\AREA1\\FILES.BBS at %s/Bbs/AREA1/FILES.BBS: "

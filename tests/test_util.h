@@ -2,10 +2,16 @@
 // the real binary.
 #pragma once
 
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crlf.h"
@@ -123,3 +129,27 @@ std::string section(int n, const std::string& name, const std::string& list,
                     long files, long bytes);
 // Names in `dir` other than kova.lst: a run leaves none behind.
 std::string leftovers(const std::string& dir);
+
+// Kills a run that outlives `seconds`: a test that would hang fails instead.
+struct Watchdog {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread t;
+  void watch(int pid, int seconds) {
+    t = std::thread([this, pid, seconds] {
+      std::unique_lock<std::mutex> lock(m);
+      if (!cv.wait_for(lock, std::chrono::seconds(seconds),
+                       [this] { return done; }))
+        ::kill(pid, SIGKILL);
+    });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      done = true;
+    }
+    cv.notify_all();
+    if (t.joinable()) t.join();
+  }
+};

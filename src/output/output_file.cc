@@ -65,6 +65,11 @@ Outcome output_create(OutputFile& out) {
   r.name = out.name;
   if (int err = replacement_open_directory(out.directory, r))
     return unopened(out, err, true);
+  // Found now, before any area is read, not at the commit: "web/" names
+  // a directory, and a name the directory cannot hold cannot be put there.
+  if (r.name.empty()) return unopened(out, EISDIR);
+  if (r.name.size() > static_cast<size_t>(r.name_max))
+    return unopened(out, ENAMETOOLONG, true);
   NameKind old = replacement_target_kind(r);
   if (old == NameKind::kDirectory) return unopened(out, EISDIR);
   int err = replacement_create(r, out.file);

@@ -41,6 +41,7 @@ struct OutputFile {
   OutputState state = OutputState::kNone;
   bool copies = false;   // the copy's way, chosen at creation
   bool damaged = false;  // a copy failed part-way: the old file is cut
+  bool existed = true;   // a file stood at the name when the run began
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

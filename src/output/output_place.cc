@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/own_descriptor.h"
 #include "platform/std_streams.h"
 
 namespace {
@@ -20,14 +21,8 @@ FileIdentity identity_of_stat(const struct stat& st) {
 
 }  // namespace
 
-OutputPlace output_place(const std::string& path) {
+OutputPlace file_place(const std::string& path) {
   OutputPlace p;
-  struct stat st;
-  if (path == "-") {
-    p.kind = OutputKind::kStdout;
-    if (::fstat(STDOUT_FILENO, &st) == 0) p.file = identity_of_stat(st);
-    return p;
-  }
   size_t slash = path.rfind('/');
   if (slash != std::string::npos) {
     p.directory = slash == 0 ? "/" : path.substr(0, slash);
@@ -35,13 +30,37 @@ OutputPlace output_place(const std::string& path) {
   } else {
     p.name = path;
   }
-  if (::stat(path.c_str(), &st) == 0) {
-    p.file = identity_of_stat(st);
-    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode) ||
-        S_ISBLK(st.st_mode))
+  struct stat st;
+  p.exists = ::lstat(path.c_str(), &st) == 0;
+  if (::stat(path.c_str(), &st) == 0) p.file = identity_of_stat(st);
+  if (::stat(p.directory.c_str(), &st) == 0) p.parent = identity_of_stat(st);
+  return p;
+}
+
+OutputPlace output_place(const std::string& path) {
+  struct stat st, out;
+  const bool out_known = ::fstat(STDOUT_FILENO, &out) == 0;
+  int fd = path == "-"
+               ? STDOUT_FILENO
+               : descriptor_behind(path, current_directory(), ::getpid());
+  OutputPlace p;
+  if (fd >= 0) {
+    p.kind = fd == STDOUT_FILENO ? OutputKind::kStdout : OutputKind::kStream;
+    p.descriptor = fd;
+    p.descriptor_open = ::fcntl(fd, F_GETFD) >= 0;
+    if (::fstat(fd, &st) == 0) p.file = identity_of_stat(st);
+  } else {
+    p = file_place(path);
+    // What the name is, then what it leads to: a link to a FIFO is a way
+    // to that FIFO, a link to a file a name to replace.
+    if (::lstat(path.c_str(), &st) == 0 &&
+        (!S_ISLNK(st.st_mode) || ::stat(path.c_str(), &st) == 0) &&
+        (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode) ||
+         S_ISBLK(st.st_mode)))
       p.kind = OutputKind::kStream;
   }
-  if (::stat(p.directory.c_str(), &st) == 0) p.parent = identity_of_stat(st);
+  p.on_the_terminal = p.kind != OutputKind::kFile && out_known &&
+                      p.file == identity_of_stat(out) && stdout_is_terminal();
   return p;
 }
 
@@ -64,6 +83,14 @@ int open_stdout(FileHandle& out) {
   // would reach anyone.
   if (stdout_was_closed()) return EBADF;
   int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return errno;
+  out = FileHandle(fd);
+  return 0;
+}
+
+int open_descriptor(const OutputPlace& place, FileHandle& out) {
+  if (!place.descriptor_open) return EBADF;
+  int fd = ::fcntl(place.descriptor, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return errno;
   out = FileHandle(fd);
   return 0;

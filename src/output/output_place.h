@@ -18,13 +18,28 @@ struct OutputPlace {
   // directory, for a name that does not exist yet.
   FileIdentity file;
   FileIdentity parent;
+  bool exists = false;  // something stands at the name (a link counts)
+  // A path that names a descriptor of the process's own (/dev/stdout,
+  // /dev/fd/N and their kind) is that descriptor, never a file to replace:
+  // 1 is standard output; another is written as a stream when it was open
+  // at the start.
+  int descriptor = -1;
+  bool descriptor_open = false;
+  // What the output reaches is the terminal on standard output.
+  bool on_the_terminal = false;
 };
 
-// "-" is standard output.
+// "-" is standard output. An existing name is told by what it is (not
+// followed) and what it leads to: a FIFO, a device or a socket, or a link
+// to one, is a stream; anything else is a file to replace.
 OutputPlace output_place(const std::string& path);
+// `path` as a file to replace, whatever stands there (kova.lst).
+OutputPlace file_place(const std::string& path);
 // Whether the two places are one file, or one name in one directory.
 bool same_output(const OutputPlace& a, const OutputPlace& b);
 // Opens a stream for writing as it stands: no truncation, no replacement.
 int open_stream(const std::string& path, FileHandle& out);
 // A descriptor of the run's own for standard output.
 int open_stdout(FileHandle& out);
+// The same for a stream on one of the descriptors the process began with.
+int open_descriptor(const OutputPlace& place, FileHandle& out);

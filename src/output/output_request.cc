@@ -11,10 +11,9 @@ OutputRequest output_request(OutputRole role, const std::string& option,
   r.role = role;
   r.option = option;
   r.path = path;
-  r.place = output_place(path);
   // kova.lst is replaced whole, whatever stands at its name: --output is
   // the way to write into a stream.
-  if (option.empty()) r.place.kind = OutputKind::kFile;
+  r.place = option.empty() ? file_place(path) : output_place(path);
   r.shown = r.place.kind == OutputKind::kStdout ? "standard output" : path;
   return r;
 }
@@ -30,6 +29,14 @@ std::string same_file_error(const std::vector<OutputRequest>& outputs) {
 }
 
 std::string output_place_error(const std::vector<OutputRequest>& outputs) {
+  for (const OutputRequest& r : outputs) {
+    // Standard error carries kova's own messages; standard input is read.
+    if (r.place.descriptor == 0)
+      return output_described(r) + " is standard input";
+    if (r.place.descriptor == 2)
+      return output_described(r) +
+             " is standard error, where kova's messages go";
+  }
   for (const OutputRequest& r : outputs)
     if (r.role == OutputRole::kState && r.place.kind != OutputKind::kFile)
       return output_described(r) +

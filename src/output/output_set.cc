@@ -8,6 +8,7 @@ namespace {
 
 int open_place(const OutputRequest& r, FileHandle& out) {
   if (r.place.kind == OutputKind::kStdout) return open_stdout(out);
+  if (r.place.descriptor >= 0) return open_descriptor(r.place, out);
   return open_stream(r.path, out);
 }
 
@@ -19,19 +20,31 @@ std::vector<OutputFile*> files_of(OutputSet& set) {
   return files;
 }
 
-// What a signal that ends the run says of the files from now on: each path
-// with "is as it was" or, once committed, "is complete". Called with the
-// signals held, or before anything was created.
+// What is true of a file not (or not yet) committed.
+const char* untouched(const OutputFile& file) {
+  return file.existed ? " is as it was" : " was not written";
+}
+
+// What a signal that ends the run says of the outputs from now on: each
+// file with "is as it was" (or "was not written", where there was none) or,
+// once committed, "is complete"; a stream not yet opened "was not written".
+// Called with the signals held, or before anything was created.
 void tell_on_stop(OutputSet& set) {
   std::string note;
-  for (const OutputFile* file : files_of(set)) {
-    note += "; " + stderr_host_text(file->path);
-    if (file->damaged)
+  for (const auto& out : set.outputs) {
+    const OutputFile& file = out->file;
+    if (out->is_stream()) {
+      if (!out->stream.is_open())
+        note += "; " + stderr_host_text(file.path) + " was not written";
+      continue;
+    }
+    note += "; " + stderr_host_text(file.path);
+    if (file.damaged)
       note += " may be incomplete";
-    else if (file->state == OutputState::kCommitted)
+    else if (file.state == OutputState::kCommitted)
       note += " is complete";
     else
-      note += " is as it was";
+      note += untouched(file);
   }
   signals_set_stop_note(note + "\n");
 }
@@ -50,7 +63,8 @@ std::string names(const std::vector<OutputFile*>& files, size_t from,
 
 bool writes_stdout(const std::vector<OutputRequest>& requests) {
   for (const OutputRequest& r : requests)
-    if (r.place.kind == OutputKind::kStdout) return true;
+    if (r.place.kind == OutputKind::kStdout || r.place.on_the_terminal)
+      return true;
   return false;
 }
 
@@ -61,6 +75,7 @@ void outputs_place(OutputSet& set, const std::vector<OutputRequest>& requests) {
     out->file.path = r.shown;
     out->file.directory = r.place.directory;
     out->file.name = r.place.name;
+    out->file.existed = r.place.exists;
     set.outputs.push_back(std::move(out));
   }
   tell_on_stop(set);
@@ -73,6 +88,8 @@ Outcome outputs_open(OutputSet& set) {
         return created;
     } else if (int err = open_place(out->request, out->stream)) {
       return failure_of(Failure::kUnopened, out->file.path, err);
+    } else {
+      tell_on_stop(set);
     }
     out->written = identity_of(output_handle(*out));
     if (!out->is_stream())
@@ -126,9 +143,14 @@ Outcome outputs_commit(OutputSet& set, std::string& report) {
   }
   tell_on_stop(set);
   signals_release();
-  if (outcome.failed() && done > 0)
+  if (outcome.failed() && done > 0) {
     report = "kova: " + names(files, 0, done) + (done == 1 ? " was" : " were") +
-             " replaced; " + names(files, done, files.size()) +
-             (files.size() - done == 1 ? " was" : " were") + " not\n";
+             " replaced";
+    for (size_t i = done; i < files.size(); ++i)
+      report +=
+          "; " + stderr_host_text(files[i]->path) +
+          (files[i]->damaged ? " may now be incomplete" : untouched(*files[i]));
+    report += "\n";
+  }
   return outcome;
 }

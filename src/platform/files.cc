@@ -184,6 +184,9 @@ NameKind kind_at(const FileHandle& dir, const std::string& name) {
     return NameKind::kNothing;
   if (S_ISREG(st.st_mode)) return NameKind::kRegular;
   if (S_ISDIR(st.st_mode)) return NameKind::kDirectory;
+  if (S_ISLNK(st.st_mode) && ::fstatat(dir.fd, name.c_str(), &st, 0) == 0 &&
+      S_ISDIR(st.st_mode))
+    return NameKind::kDirectory;
   return NameKind::kOther;
 }
 

@@ -83,7 +83,7 @@ int open_private_temp(FileHandle& out);
 int copy_whole_file(const FileHandle& from, int to);
 
 // What stands at `name` in the directory `dir`, not following a symbolic
-// link.
+// link, but for one to a directory, which counts as a directory.
 enum class NameKind { kNothing, kRegular, kDirectory, kOther };
 NameKind kind_at(const FileHandle& dir, const std::string& name);
 
