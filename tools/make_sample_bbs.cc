@@ -31,6 +31,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: make_sample_bbs <dir> [--areas N] [--lines M] [--new-every K]\n"
+    "                       [--new-percent P]\n"
     "\n"
     "Writes a Velmor BBS under <dir>: the folder <dir>/drive_c stands for\n"
     "drive C:, with the file-area file C:\\BBS\\MWORK\\FAREA.DAT and the\n"
@@ -45,7 +46,9 @@ constexpr char kUsage[] =
     "  --areas N      N areas (default 500)\n"
     "  --lines M      M lines in every file list (default 4000)\n"
     "  --new-every K  areas 1, 1+K, 1+2K, ... hold new entries, dated today\n"
-    "                 or yesterday; all other entries are old (default 10)\n";
+    "                 or yesterday; all other entries are old (default 10)\n"
+    "  --new-percent P  in those areas, P in 100 entries are new, the first\n"
+    "                 always (default: one in 16)\n";
 
 constexpr char kCrLf[] = "\r\n";  // DOS text, lists and configuration alike
 constexpr int kWindowDays = 7;
@@ -670,8 +673,9 @@ void append_words(std::string& text, Rng& r, size_t max_length) {
 }
 
 // Old entries lie 20 to 2000 days back; new ones today or yesterday. An
-// area that has new entries has one in its first entry line at least.
-std::string large_list(Rng& r, int lines, bool has_new,
+// area that has new entries has one in its first entry line at least, then
+// new_percent in 100 (0: one in 16).
+std::string large_list(Rng& r, int lines, bool has_new, int new_percent,
                        const std::vector<std::string>& old_dates,
                        const std::string new_dates[2]) {
   std::string text;
@@ -696,7 +700,9 @@ std::string large_list(Rng& r, int lines, bool has_new,
     std::string_view name_text(name, static_cast<size_t>(end + 4 - name));
     char* size_end =
         std::to_chars(size, size + sizeof size, 1000 + below(r, 5000000)).ptr;
-    bool is_new = has_new && (first_entry || below(r, 16) == 0);
+    bool is_new = has_new &&
+                  (first_entry || (new_percent > 0 ? below(r, 100) < new_percent
+                                                   : below(r, 16) == 0));
     first_entry = false;
     int pick =
         is_new ? below(r, 2) : below(r, static_cast<int>(old_dates.size()));
@@ -712,7 +718,7 @@ std::string large_list(Rng& r, int lines, bool has_new,
 }
 
 void make_large(Writer& w, const fs::path& root, const fs::path& drive,
-                int area_count, int lines, int new_every) {
+                int area_count, int lines, int new_every, int new_percent) {
   Date today = today_local();
   std::vector<std::string> old_dates;
   for (int days = 20; days <= 2000; ++days)
@@ -734,8 +740,9 @@ void make_large(Writer& w, const fs::path& root, const fs::path& drive,
     fs::path dir = drive / "bbs" / "files" / folder;
     make_dirs(w, dir);
     bool has_new = (n - 1) % new_every == 0;
-    write_file(w, dir / "files.bbs",
-               large_list(r, lines, has_new, old_dates, new_dates));
+    write_file(
+        w, dir / "files.bbs",
+        large_list(r, lines, has_new, new_percent, old_dates, new_dates));
   }
   write_farea(w, drive, specs);
   write_file(w, root / "kova.cfg",
@@ -760,20 +767,23 @@ int usage_error(const char* message) {
 int main(int argc, char** argv) {
   const char* dir = nullptr;
   bool large = false;
-  int areas = 500, lines = 4000, new_every = 10;
+  int areas = 500, lines = 4000, new_every = 10, new_percent = 0;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    int* target = arg == "--areas"       ? &areas
-                  : arg == "--lines"     ? &lines
-                  : arg == "--new-every" ? &new_every
-                                         : nullptr;
+    int* target = arg == "--areas"         ? &areas
+                  : arg == "--lines"       ? &lines
+                  : arg == "--new-every"   ? &new_every
+                  : arg == "--new-percent" ? &new_percent
+                                           : nullptr;
     if (target) {
       if (i + 1 >= argc || !parse_count(argv[i + 1], *target))
         return usage_error("a size option needs a count from 1 to 1000000");
+      if (target == &new_percent && new_percent > 100)
+        return usage_error("--new-percent is at most 100");
       large = true;
       ++i;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -799,7 +809,7 @@ int main(int argc, char** argv) {
   Writer w;
   make_dirs(w, drive);
   if (large)
-    make_large(w, root, drive, areas, lines, new_every);
+    make_large(w, root, drive, areas, lines, new_every, new_percent);
   else
     make_sample(w, root, drive);
   if (!w.ok) {
