@@ -527,6 +527,34 @@ TEST(Faults, AFullDiskIsToldAtTheAreaWhoseBytesMetIt) {
       << r.err;
 }
 
+TEST(Faults, AFormsFullDiskIsToldAtTheAreaWhoseBytesMetIt) {
+  // As for kova.lst, which goes to a device here so that only the form's
+  // file meets the full disk: the run ends at the first area, and the
+  // second area's missing list is never looked for.
+  Board b;
+  std::string big;
+  for (int i = 0; i < 3000; ++i)
+    big += new_entry("F" + std::to_string(i) + ".ZIP", i);
+  b.area("Big", big);
+  b.record("Missing");
+  b.area("Small", new_entry("SMALL.ZIP", 42));
+  for (const char* option : {"--text", "--html", "--json", "--atom"}) {
+    SCOPED_TRACE(option);
+    const std::string form = b.out + "/form";
+    write_file(form, "yesterday's form");
+    RunOptions o;
+    with_file_fault(o, "KOVA_TEST_WRITE_ROOM", "0");
+    RunResult r = b.run_with({"--output", "/dev/null", option, form,
+                              "--site=https://bbs.example.org/"},
+                             o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "kova: Can't write " + form + " (No space left on device)\n");
+    EXPECT_EQ(read_file(form), "yesterday's form");
+    EXPECT_EQ(leftovers(b.out), "form ");  // and no new file beside it
+  }
+}
+
 TEST(Faults, TooFewFileDescriptorsNeverGiveAnIncompleteListingAndStatusZero) {
   Board b;
   const std::string one = new_entry("ONE.ZIP", 1);

@@ -369,6 +369,13 @@ void grand_totals(HtmlForm& h, const FormTotals& totals) {
   send(h, h.out);
 }
 
+// The page is put together at the end: the index's and the sections'
+// files are what it writes into as it goes.
+int form_write_error(const HtmlForm& h) {
+  if (h.out.error != 0) return h.out.error;
+  return h.index.error != 0 ? h.index.error : h.sections.error;
+}
+
 int form_finish(HtmlForm& h) {
   int err = form_flush(h.out);
   if (err == 0) err = h.index.error;

@@ -51,6 +51,7 @@ struct FormSettings {
 // also have `set_up` (it is handed the settings), `area_not_read` (it shows
 // the areas whose lists could not be read) and `form_finish` (it puts its
 // output together at the end); else it finishes by sending what it holds.
+// One that writes through more than `out` has `form_write_error`.
 // Every form is released alike.
 template <class State>
 Form make_form(int fd, const FormSettings& settings = {}) {
@@ -86,6 +87,12 @@ Form make_form(int fd, const FormSettings& settings = {}) {
     f.finish = [](void* s) { return form_finish(*static_cast<State*>(s)); };
   else
     f.finish = [](void* s) { return form_flush(static_cast<State*>(s)->out); };
+  if constexpr (requires(State & st) { form_write_error(st); })
+    f.write_error = [](void* s) {
+      return form_write_error(*static_cast<State*>(s));
+    };
+  else
+    f.write_error = [](void* s) { return static_cast<State*>(s)->out.error; };
   f.release = [](void* s) { delete static_cast<State*>(s); };
   return f;
 }

@@ -42,10 +42,12 @@ Outcome process_area(const ListingInputs& inputs, ListingRun& run,
     return scan_pass(area, pass, run.shared, run.progress);
   if (Outcome written = write_pass(inputs, area, pass, run); written.failed())
     return written;
-  // The listing goes out in blocks, each when the buffer fills: a full
-  // disk is told at the area whose bytes filled the block that met it.
+  // Every output goes out in blocks, each when its buffer fills: a full
+  // disk is told at the area whose bytes filled the block that met it,
+  // kova.lst's first, then the other forms' in order.
   if (run.listing.error != 0)
     return unwritten(inputs.listing_path, run.listing.error);
+  if (run.forms != nullptr) return forms_write_failure(*run.forms);
   return {};
 }
 

@@ -15,7 +15,8 @@ ListingForms::~ListingForms() {
   for (int i = 0; i < count; ++i) forms[i].release(forms[i].state);
 }
 
-void forms_add(ListingForms& forms, const Form& form) {
+void forms_add(ListingForms& forms, const Form& form, const std::string& path) {
+  forms.paths[forms.count] = path;
   forms.forms[forms.count++] = form;
 }
 
@@ -61,4 +62,11 @@ void forms_grand_totals(ListingForms& f, WideCount files, WideCount bytes) {
   FormTotals totals{files, bytes};
   for (int i = 0; i < f.count; ++i)
     f.forms[i].grand_totals(f.forms[i].state, totals);
+}
+
+Outcome forms_write_failure(const ListingForms& f) {
+  for (int i = 0; i < f.count; ++i)
+    if (int err = f.forms[i].write_error(f.forms[i].state))
+      return failure_of(Failure::kUnwritten, f.paths[i], err);
+  return {};
 }

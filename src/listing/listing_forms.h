@@ -40,6 +40,9 @@ struct Form {
   void (*area_not_read)(void* state, long area_number, const AreaRecord& area,
                         std::string_view reason) = nullptr;
   void (*grand_totals)(void* state, const FormTotals& totals) = nullptr;
+  // The errno of the first write that failed so far, or 0: a form writes
+  // whenever its buffer fills.
+  int (*write_error)(void* state) = nullptr;
   // Sends what is left; the errno of the first failed write, or 0.
   int (*finish)(void* state) = nullptr;
   void (*release)(void* state) = nullptr;
@@ -50,6 +53,7 @@ constexpr int kMaxForms = 4;
 // Owns its forms: each is released with it.
 struct ListingForms {
   Form forms[kMaxForms];
+  std::string paths[kMaxForms];  // each form's output, as messages name it
   int count = 0;
   // The line being joined from its pieces; reused, so only the longest
   // line a run meets costs memory.
@@ -62,7 +66,8 @@ struct ListingForms {
   ~ListingForms();
 };
 
-void forms_add(ListingForms& forms, const Form& form);
+void forms_add(ListingForms& forms, const Form& form,
+               const std::string& path = "");
 void forms_header(ListingForms& forms, const ListingInputs& inputs);
 void forms_area_start(ListingForms& forms, long area_number,
                       const AreaRecord& area);
@@ -73,3 +78,6 @@ void forms_area_end(ListingForms& forms, WideCount files, WideCount bytes);
 void forms_area_not_read(ListingForms& forms, long area_number,
                          const AreaRecord& area, std::string_view reason);
 void forms_grand_totals(ListingForms& forms, WideCount files, WideCount bytes);
+// The first form whose writes have failed so far, as the failure that ends
+// the run, naming its output; done when none has. Nothing is sent for it.
+Outcome forms_write_failure(const ListingForms& forms);

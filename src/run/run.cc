@@ -148,7 +148,7 @@ void start_writers(const OutputSet& outputs, const FormSettings& settings,
     const SetOutput& out = *outputs.outputs[i];
     if (out.request.role != OutputRole::kForm) continue;
     const OptionSpec& row = option_table()[out.request.form];
-    forms_add(forms, row.form(output_handle(out).fd, settings));
+    forms_add(forms, row.form(output_handle(out).fd, settings), out.file.path);
   }
 }
 
