@@ -143,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   area.file_list_path = list_path;
   AreaPass pass;
   pass.area_has_new = true;
+  pass.window = inputs.new_dates;
   GrandTotals grand;
   Progress progress;
   const std::string text_path = scratch_dir + "/kova.txt";

@@ -306,9 +306,9 @@ std::string nothing_new(const ListingInputs& in) {
                                     " days up to " + date + "."
                               : "No new files since the areas' last listings.";
   std::string sentence = listing_window_sentence(in);
-  // "New since ..." becomes "No new files since ...".
+  // "New since ..." becomes "No new files since ...", its first sentence.
   if (sentence.rfind("New since", 0) == 0)
-    return "No new files" + sentence.substr(3);
+    return "No new files" + sentence.substr(3, sentence.find(". ") - 2);
   return "No new files in the " + std::to_string(in.config.window_days) +
          " days up to " + date + ".";
 }
@@ -334,15 +334,17 @@ void grand_totals(HtmlForm& h, const FormTotals& totals) {
     h.page += " on ";
     add_text(h, inputs.config.bbs_name);
   }
-  h.page += "</h1>\n<p>Listed on <time datetime=\"" + date + "\">" + date +
-            "</time>: ";
-  if (inputs.windows.empty())
+  h.page +=
+      "</h1>\n<p>Listed on <time datetime=\"" + date + "\">" + date + "</time>";
+  if (inputs.windows.empty()) {
     h.page +=
-        "the files dated that day or in the <data class=\"window\" "
+        ": the files dated that day or in the <data class=\"window\" "
         "value=\"" +
         days + "\">" + days + "</data> days before.";
-  else
+  } else {
+    h.page += ". ";
     add_utf8(h, listing_window_sentence(inputs));
+  }
   h.page += "</p>\n";
   if (totals.files == 0)
     h.page += "<p class=\"nothing\">" + nothing_new(inputs) + "</p>\n";

@@ -33,27 +33,50 @@ std::string window_sentence(const ListingInputs& inputs, const AreaWindow& w) {
 
 }  // namespace
 
-bool windows_differ(const ListingInputs& inputs) {
+namespace {
+
+// The listed areas' windows that reach back to a mark, told apart: the
+// first one met, whether another differs, and whether any area has the
+// first run's window.
+struct MarkedWindows {
   const AreaWindow* first = nullptr;
+  bool differ = false;
+  bool first_runs = false;
+};
+
+MarkedWindows marked_windows(const ListingInputs& inputs) {
+  MarkedWindows m;
   for (size_t i = 0; i < inputs.windows.size(); ++i) {
     if (!is_listed(inputs, static_cast<long>(i) + 1)) continue;
-    if (first == nullptr)
-      first = &inputs.windows[i];
-    else if (!same_window(*first, inputs.windows[i]))
-      return true;
+    const AreaWindow& w = inputs.windows[i];
+    if (!w.since_mark)
+      m.first_runs = true;
+    else if (m.first == nullptr)
+      m.first = &w;
+    else if (!same_window(*m.first, w))
+      m.differ = true;
   }
-  return false;
+  return m;
+}
+
+}  // namespace
+
+bool windows_differ(const ListingInputs& inputs) {
+  return marked_windows(inputs).differ;
 }
 
 std::string listing_window_sentence(const ListingInputs& inputs) {
-  if (inputs.windows.empty()) return days_sentence(inputs);
-  if (windows_differ(inputs))
+  MarkedWindows m = marked_windows(inputs);
+  if (m.first == nullptr) return days_sentence(inputs);
+  if (m.differ)
     return "New since each area's last listing: the areas were last listed "
            "on different days, and each says which days it shows.";
-  for (size_t i = 0; i < inputs.windows.size(); ++i)
-    if (is_listed(inputs, static_cast<long>(i) + 1))
-      return window_sentence(inputs, inputs.windows[i]);
-  return days_sentence(inputs);
+  std::string sentence = window_sentence(inputs, *m.first);
+  if (m.first_runs)
+    sentence += " An area not listed before shows the files dated " +
+                iso_run_date(inputs.run_date) + " or in the " +
+                std::to_string(inputs.config.window_days) + " days before.";
+  return sentence;
 }
 
 std::string area_window_sentence(const ListingInputs& inputs, long number) {

@@ -7,10 +7,11 @@
 
 // The window of the run as one sentence, such as "New files dated
 // 2026-12-25 or in the 7 days before." or "New since the last listing, on
-// 2026-12-20."; when the areas' windows differ, a sentence that says so.
+// 2026-12-20." (and what an area not listed before shows); when the marks
+// of the areas differ, a sentence that says so.
 std::string listing_window_sentence(const ListingInputs& inputs);
 // The window of area `number` as a sentence, for a form that says it per
 // area when the windows differ.
 std::string area_window_sentence(const ListingInputs& inputs, long number);
-// Whether the listed areas' windows differ, so each says its own.
+// Whether the marks of the listed areas differ, so each says its window.
 bool windows_differ(const ListingInputs& inputs);
