@@ -926,6 +926,22 @@ def test_unopened_configuration_draws_nothing(c, root):
         p.kill()
 
 
+def test_bad_command_line_is_told_on_the_terminal_once(c, root):
+    """On a terminal the usage screen is the whole answer: the line for
+    standard error that a crontab would need is not written there too."""
+    b = Board(root)
+    p = Pane(b, b.run_dir("out"), args=("/b", "extra"))
+    try:
+        c.equal(1, p.wait_status(), "exit status")
+        text = p.text()
+        c.true("Usage : KOVA <cfg_file> {/b}" in text, "the usage screen: %r"
+               % text)
+        c.true(not any("bad command line" in row for row in text),
+               "no line on standard error: %r" % text)
+    finally:
+        p.kill()
+
+
 def process_state(pid):
     """'T' while stopped, 'Z' or None once ended, else running or asleep."""
     try:
@@ -1257,6 +1273,7 @@ TESTS = [
     test_signals_leave_terminal_sane,
     test_fatal_reports_leave_their_picture,
     test_unopened_configuration_draws_nothing,
+    test_bad_command_line_is_told_on_the_terminal_once,
     test_pipe_and_file_size_signals_are_ignored,
     test_stop_and_fg_repaint_from_the_model,
     test_resize_repaints_clipped_then_whole,
