@@ -264,4 +264,42 @@ TEST(SinceLastEndToEnd, TheStateMustBeAFileOfItsOwn) {
   }
 }
 
+TEST(SinceLastEndToEnd, EveryFormSaysWhichDaysItShows) {
+  NightlyBoard b;
+  b.add(1, "A1.ZIP", "12-19-26");
+  b.add(2, "B1.ZIP", "12-21-26");
+  write_file(b.state,
+             "{\"kind\":\"kova since-last state\",\"format_version\":1,"
+             "\"areas\":[{\"number\":1,\"mark\":\"2026-12-18\",\"keys\":[]},"
+             "{\"number\":2,\"mark\":\"2026-12-20\",\"keys\":[]}]}\n");
+  std::string text = b.board.out + "/k.txt", json = b.board.out + "/k.json",
+              html = b.board.out + "/k.html";
+  RunResult r = b.run(noon_utc(2026, 12, 22),
+                      {"--text", text, "--json", json, "--html", html});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string t = read_file(text);
+  // The marks differ: the header says so, each area its own days.
+  EXPECT_NE(t.find("the areas were last listed on different days"),
+            std::string::npos);
+  EXPECT_NE(t.find("Uploads\n\n\n   File           Size"), std::string::npos);
+  EXPECT_NE(t.find("New since the last listing, on 2026-12-18.\n"),
+            std::string::npos);
+  EXPECT_NE(t.find("New since the last listing, on 2026-12-20.\n"),
+            std::string::npos);
+  EXPECT_NE(
+      read_file(html).find("<p class=\"window\">New since the last listing, on "
+                           "2026-12-20.</p>"),
+      std::string::npos);
+  std::string j = read_file(json);
+  EXPECT_NE(j.find("\"since_last\":true"), std::string::npos);
+  EXPECT_NE(j.find("\"window\":{\"first_date\":\"2026-12-18\",\"mark\":"
+                   "\"2026-12-18\",\"since_mark\":true}"),
+            std::string::npos);
+  EXPECT_NE(j.find("\"window\":{\"first_date\":\"2026-12-20\",\"mark\":"
+                   "\"2026-12-20\",\"since_mark\":true}"),
+            std::string::npos);
+  // kova.lst keeps its format: no sentence of the window there.
+  EXPECT_EQ(b.board.listing().find("New since"), std::string::npos);
+}
+
 }  // namespace
