@@ -72,7 +72,7 @@ void start_area(const ListingInputs& inputs, long index, AreaPass& pass) {
 // Why an area's list was not read, for the forms that say so.
 std::string not_read_reason(const AreaPass& pass, const AreaRecord& area) {
   if (area.file_list_path.empty()) return "its record names no file list";
-  return system_reason(pass.list_error);
+  return english_reason(pass.list_error);
 }
 
 }  // namespace

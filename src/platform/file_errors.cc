@@ -29,3 +29,8 @@ FileErrorKind file_error_kind(int error) {
 }
 
 const char* system_reason(int error) { return std::strerror(error); }
+
+const char* english_reason(int error) {
+  const char* text = ::strerrordesc_np(error);
+  return text != nullptr ? text : "unknown error";
+}

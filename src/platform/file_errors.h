@@ -17,3 +17,6 @@ enum class FileErrorKind {
 FileErrorKind file_error_kind(int error);
 // strerror's text for `error`.
 const char* system_reason(int error);
+// The same in English whatever the locale, for the forms, whose text is
+// English and UTF-8 ("No such file or directory").
+const char* english_reason(int error);
