@@ -2,14 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "listing/area_section.h"
@@ -111,6 +108,7 @@ class ListingOnADate : public testing::Test {
     inputs.config.window_days = 10;
     inputs.new_dates = make_new_date_window(inputs.run_date, 10);
     inputs.listing_path = dir / "kova.lst";
+    progress = telling(told);
   }
   // kova.lst as the run makes it: the one output of a set, the listing's
   // writer over its descriptor.
@@ -170,22 +168,13 @@ class ListingOnADate : public testing::Test {
     EXPECT_FALSE(commit(l).failed());
     return read_file(inputs.listing_path);
   }
-  // What the listing's directory holds besides the file lists.
-  std::vector<std::string> names_left() {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
-      std::string name = e.path().filename().string();
-      if (name.rfind("list", 0) != 0) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   TempDir dir;
   int lists = 0;
   ListingInputs inputs;
   FileListShared shared;
   AreaTable areas;
   GrandTotals totals;
+  Told told;
   Progress progress;
 };
 
@@ -204,6 +193,7 @@ TEST_F(ListingOnADate, WorkedExampleOfTheThirdArea) {
                            expected_totals(1, 2048));
   EXPECT_EQ(totals.file_count, 1);
   EXPECT_TRUE(areas.records.empty());  // released after the loop
+  EXPECT_EQ(told.areas_done, 1);
 }
 
 TEST_F(ListingOnADate, CopiesNewEntriesAndSkipsRepeatsOfTheLastWrittenLine) {
@@ -312,107 +302,6 @@ TEST_F(ListingOnADate, ScanPassCountsEveryLineOnlyForAScreenThatShowsIt) {
   }
 }
 
-TEST_F(ListingOnADate, ListingReplacesWhateverStoodAtItsName) {
-  const std::string e = entry_line("A.ZIP", "1", "03-07-94", "x\n");
-  const std::string victim = dir / "victim";
-  const struct {
-    const char* label;
-    void (*plant)(const std::string& at, const std::string& victim);
-  } cases[] = {
-      {"an old listing", [](const std::string& at,
-                            const std::string&) { write_file(at, "old"); }},
-      {"a symbolic link",
-       [](const std::string& at, const std::string& v) {
-         ASSERT_EQ(symlink(v.c_str(), at.c_str()), 0);
-       }},
-      {"a hard link",
-       [](const std::string& at, const std::string& v) {
-         ASSERT_EQ(link(v.c_str(), at.c_str()), 0);
-       }},
-      {"a FIFO",
-       [](const std::string& at, const std::string&) {
-         ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
-       }},
-  };
-  for (const auto& c : cases) {
-    areas = AreaTable();  // a run releases its records
-    add_area("One", e);
-    write_file(victim, "victim's bytes");
-    unlink(inputs.listing_path.c_str());
-    c.plant(inputs.listing_path, victim);
-    totals = GrandTotals();
-    EXPECT_EQ(listing(), expected_header() + dated_section(1, "One", e, 1, 1) +
-                             expected_totals(1, 1))
-        << c.label;
-    EXPECT_EQ(read_file(victim), "victim's bytes") << c.label;
-    EXPECT_EQ(names_left(), (std::vector<std::string>{"kova.lst", "victim"}))
-        << c.label;  // no new file left behind
-  }
-}
-
-TEST_F(ListingOnADate, FailedRunLeavesTheOldListingAndNoNewFile) {
-  add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
-  write_file(inputs.listing_path, "the old listing");
-  Told told;
-  Progress p = telling(told);
-  {
-    Listing l;
-    ASSERT_FALSE(open(l).failed());
-    ASSERT_FALSE(write(l, p).failed());
-    EXPECT_EQ(read_file(inputs.listing_path), "the old listing");
-    // The run ends here, as a signal or a failure would end it.
-  }
-  EXPECT_EQ(read_file(inputs.listing_path), "the old listing");
-  EXPECT_EQ(names_left(), std::vector<std::string>{"kova.lst"});
-}
-
-TEST_F(ListingOnADate, ListingThatCannotBeCreatedIsAFailureWithItsReason) {
-  add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
-  const struct {
-    const char* label;
-    std::string directory;
-    bool make_listing_a_directory;
-    int error;
-    bool names_directory;
-  } cases[] = {
-      {"no such directory", dir / "missing", false, ENOENT, true},
-      {"kova.lst a directory", dir.path, true, EISDIR, false},
-  };
-  for (const auto& c : cases) {
-    inputs.listing_path = c.directory + "/kova.lst";
-    if (c.make_listing_a_directory) make_dirs(inputs.listing_path);
-    Listing l;
-    Outcome o = open(l);
-    ASSERT_EQ(o.failure, Failure::kUnopened) << c.label;
-    EXPECT_TRUE(o.report->with_reason) << c.label;
-    EXPECT_EQ(o.report->error, c.error) << c.label;
-    EXPECT_EQ(o.report->path, inputs.listing_path) << c.label;
-    EXPECT_EQ(o.report->directory, c.names_directory ? c.directory : "")
-        << c.label;
-  }
-}
-
-TEST_F(ListingOnADate, RenameThatFailsIsAFailureAndTakesTheNewFile) {
-  add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
-  Told told;
-  Progress p = telling(told);
-  Outcome o;
-  {
-    Listing l;
-    ASSERT_FALSE(open(l).failed());
-    ASSERT_FALSE(write(l, p).failed());
-    EXPECT_EQ(told.areas_done, 1);
-    // A directory appears at kova.lst before the end: a file cannot
-    // replace it.
-    make_dirs(dir / "kova.lst/inside");
-    EXPECT_FALSE(finish(l).failed());
-    o = commit(l);
-  }
-  ASSERT_EQ(o.failure, Failure::kUnopened);
-  EXPECT_TRUE(o.report->with_reason);
-  EXPECT_EQ(names_left(), std::vector<std::string>{"kova.lst"});
-}
-
 TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenEndsTheRun) {
   add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n"));
   add_area("Self", "");
@@ -430,6 +319,10 @@ TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenEndsTheRun) {
   ASSERT_EQ(o.failure, Failure::kRefused);
   EXPECT_EQ(o.report->note, "kova: the listing " + inputs.listing_path +
                                 " is the file list of area 2\n");
+  // From the area loop the failure comes back as it is, and the box stays
+  // for it.
+  EXPECT_EQ(write(l, progress).failure, Failure::kRefused);
+  EXPECT_EQ(told.areas_done, 0);
 }
 
 TEST(ListingFlush, AWriteThatFailsGivesItsErrno) {

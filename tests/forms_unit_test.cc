@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "forms/forms.h"
 #include "listing/listing_forms.h"
@@ -52,49 +53,60 @@ void feed(ListingForms& forms, WideCount big) {
   forms_grand_totals(forms, 3, big);
 }
 
-TEST(Forms, JsonJoinsPiecesAndWritesTotalsExactly) {
+// What one form writes of `feed`, finished.
+std::string written_by(Form (*make)(int fd, const FormSettings& settings),
+                       WideCount big) {
   Written w;
   {
     ListingForms forms;
-    forms_add(forms, make_json_form(w.fd));
-    WideCount big = static_cast<WideCount>(1) << 100;  // past any double
+    forms_add(forms, make(w.fd, {}));
     feed(forms, big);
     EXPECT_EQ(forms.forms[0].finish(forms.forms[0].state), 0);
   }
-  const std::string big = "1267650600228229401496703205376";
-  EXPECT_EQ(
-      w.text(),
-      "{\"format_version\":2,\"generator\":\"K.O.V.A v1.4\",\"bbs_name\":"
-      "\"A <&> \\\"B\\\"\",\"run_date\":\"2026-05-02\",\"window_days\":7,"
-      "\"since_last\":false,\"areas\":[{\"number\":3,\"name\":\"Café & "
-      "<Co>\",\"directory\":\"C:\\\\BBS\\\\CAFE\",\"window\":{\"first_date\":"
-      "\"2026-04-25\",\"mark\":null,\"since_mark\":false},\"entries\":[{"
-      "\"name\":\"LONG.ZIP\",\"size\":1024,\"date\":\"05-01-26\",\"iso_date\":"
-      "\"2026-05-01\",\"description\":[\"" +
-          std::string(60, 'x') +
-          "\",\"and a second line\",\"Yellow art\"],\"raw\":[\"" +
-          std::string(60, 'x') +
-          "\",\"and a second line\",\"←[1;33mYellow←[0m ←[2Jart\"]},{"
-          "\"name\":\"ODD.ZIP\",\"size\":7,\"date\":\"04-31-26\",\"iso_date\":"
-          "null,\"description\":[\"odd\"],\"raw\":[\"odd\"]}],\"totals\":{"
-          "\"files\":3,\"bytes\":" +
-          big +
-          "}}],\"not_read\":[{\"number\":4,\"name\":\"CD-ROM\",\"dos_path\":"
-          "\"D:\\\\FILES.BBS\",\"reason\":\"its file list could not be read: "
-          "No such file or directory\"}],\"totals\":{\"files\":3,\"bytes\":" +
-          big + "}}\n");
+  return w.text();
 }
 
-TEST(Forms, HtmlEscapesEveryTextAndKeepsContinuationLines) {
-  Written w;
-  {
-    ListingForms forms;
-    forms_add(forms, make_html_form(w.fd));
-    feed(forms, 9);
-    EXPECT_EQ(forms.forms[0].finish(forms.forms[0].state), 0);
-  }
-  std::string page = w.text();
-  for (const char* needed :
+const std::string kBig = "1267650600228229401496703205376";
+
+TEST(Forms, EachWritesWhatTheListingHandsIt) {
+  const struct {
+    const char* form;
+    Form (*make)(int fd, const FormSettings& settings);
+    WideCount big;
+    std::string whole;                // the whole output, when given
+    std::vector<std::string> needed;  // else what it holds
+    std::vector<std::string> absent;  // and what it must not
+  } cases[] = {
+      // The pieces joined, the totals exact past 64 bits.
+      {"JSON",
+       make_json_form,
+       static_cast<WideCount>(1) << 100,
+       "{\"format_version\":2,\"generator\":\"K.O.V.A v1.4\",\"bbs_name\":"
+       "\"A <&> \\\"B\\\"\",\"run_date\":\"2026-05-02\",\"window_days\":7,"
+       "\"since_last\":false,\"areas\":[{\"number\":3,\"name\":\"Café & "
+       "<Co>\",\"directory\":\"C:\\\\BBS\\\\CAFE\",\"window\":{\"first_date\":"
+       "\"2026-04-25\",\"mark\":null,\"since_mark\":false},\"entries\":[{"
+       "\"name\":\"LONG.ZIP\",\"size\":1024,\"date\":\"05-01-26\",\"iso_date\":"
+       "\"2026-05-01\",\"description\":[\"" +
+           std::string(60, 'x') +
+           "\",\"and a second line\",\"Yellow art\"],\"raw\":[\"" +
+           std::string(60, 'x') +
+           "\",\"and a second line\",\"←[1;33mYellow←[0m ←[2Jart\"]},{"
+           "\"name\":\"ODD.ZIP\",\"size\":7,\"date\":\"04-31-26\",\"iso_date\":"
+           "null,\"description\":[\"odd\"],\"raw\":[\"odd\"]}],\"totals\":{"
+           "\"files\":3,\"bytes\":" +
+           kBig +
+           "}}],\"not_read\":[{\"number\":4,\"name\":\"CD-ROM\",\"dos_path\":"
+           "\"D:\\\\FILES.BBS\",\"reason\":\"its file list could not be read: "
+           "No such file or directory\"}],\"totals\":{\"files\":3,\"bytes\":" +
+           kBig + "}}\n",
+       {},
+       {}},
+      // Every text escaped, continuation lines kept.
+      {"HTML",
+       make_html_form,
+       9,
+       "",
        {"<title>A &lt;&amp;&gt; &quot;B&quot;: new files on 2026-05-02",
         "<h2>Area 3: Café &amp; &lt;Co&gt;</h2>",
         "<td class=\"size\"><span class=\"label\">Size: </span><data "
@@ -112,26 +124,29 @@ TEST(Forms, HtmlEscapesEveryTextAndKeepsContinuationLines) {
         "CD-ROM</h2>\n<p class=\"not-read\">Its file list could not be read "
         "(No such file or directory).</p>",
         "; size: <data class=\"bytes\" value=\"9\" title=\"9 bytes\">9 "
-        "B</data>"})
-    EXPECT_NE(page.find(needed), std::string::npos) << needed;
-  EXPECT_EQ(page.find("<script"), std::string::npos);
-}
-
-TEST(Forms, TextIsTheListingsOwnLinesInUtf8) {
-  Written w;
-  {
-    ListingForms forms;
-    forms_add(forms, make_text_form(w.fd));
-    feed(forms, 9);
-    EXPECT_EQ(forms.forms[0].finish(forms.forms[0].state), 0);
+        "B</data>"},
+       {"<script"}},
+      // kova.lst's own lines in UTF-8; the last line had no LF: the
+      // trailer's own line end ends it.
+      {"text",
+       make_text_form,
+       9,
+       "",
+       {"Café & <Co>\n", std::string(60, 'x') + "\n      and a second line  \n",
+        "odd\n\nTotal files in this area : 3\n"},
+       {"\r"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::string out = written_by(c.make, c.big);
+    if (!c.whole.empty()) {
+      EXPECT_EQ(out, c.whole);
+    }
+    for (const std::string& needed : c.needed)
+      EXPECT_NE(out.find(needed), std::string::npos) << needed;
+    for (const std::string& absent : c.absent)
+      EXPECT_EQ(out.find(absent), std::string::npos) << absent;
   }
-  std::string t = w.text();
-  EXPECT_EQ(t.find('\r'), std::string::npos);
-  EXPECT_NE(t.find("Café & <Co>\n"), std::string::npos);
-  EXPECT_NE(t.find(std::string(60, 'x') + "\n      and a second line  \n"),
-            std::string::npos);
-  // The last line had no LF: the trailer's own line end ends it.
-  EXPECT_NE(t.find("odd\n\nTotal files in this area : 3\n"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,52 +31,101 @@ TEST(OutputsEndToEnd, OutputGoesToAFileStandardOutputOrAStream) {
   PlainBoard b;
   const std::string listing = one_area(b);
   make_dirs(b.out + "/sub");
-  RunResult r = b.run_with({"--output", "sub/new.lst"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(b.out + "/sub/new.lst"), listing);
-  EXPECT_FALSE(file_exists(b.listing_path()));
-  EXPECT_EQ(leftovers(b.out + "/sub"), "new.lst ");
-
-  r = b.run_with({"--output=-"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, listing);
-  EXPECT_EQ(r.err, "");
-  EXPECT_FALSE(file_exists(b.listing_path()));
-
-  // The configuration's error keeps off the stream the listing was for.
-  r = run_kova({"--output", "-", b.dir / "missing.cfg"}, in_dir(b.out));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("Can't open Config File"), std::string::npos);
-
-  r = b.run_with({"--output", "/dev/null"});
-  EXPECT_EQ(r.status, 0);
-  struct stat st;
-  ASSERT_EQ(::stat("/dev/null", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));  // written to, never replaced
-
-  // A FIFO is written to as it stands, for the reader at its other end.
   const std::string fifo = b.out + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string got;
-  std::thread reader([&] { got = read_file(fifo); });
-  r = b.run_with({"--output", fifo});
-  reader.join();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(got, listing);
-  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-
-  // A form to standard output; kova.lst is still written.
-  r = b.run_with({"--text", "-"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.find('\r'), std::string::npos);
-  EXPECT_NE(r.out.find("NEW.ZIP"), std::string::npos);
-  EXPECT_EQ(b.listing(), listing);
-
-  r = b.run_with({"--output", "missing/x.lst"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Can't open missing/x.lst"), std::string::npos) << r.err;
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    int status;
+    // What the run left; `from_fifo`, what the FIFO's reader got.
+    std::function<void(const RunResult& r, const std::string& from_fifo)> check;
+    bool missing_config = false;
+    bool reads_fifo = false;
+  } cases[] = {
+      {.label = "a file",
+       .args = {"--output", "sub/new.lst"},
+       .status = 0,
+       .check =
+           [&](const RunResult&, const std::string&) {
+             EXPECT_EQ(read_file(b.out + "/sub/new.lst"), listing);
+             EXPECT_FALSE(file_exists(b.listing_path()));
+             EXPECT_EQ(leftovers(b.out + "/sub"), "new.lst ");
+           }},
+      {.label = "standard output",
+       .args = {"--output=-"},
+       .status = 0,
+       .check =
+           [&](const RunResult& r, const std::string&) {
+             EXPECT_EQ(r.out, listing);
+             EXPECT_EQ(r.err, "");
+             EXPECT_FALSE(file_exists(b.listing_path()));
+           }},
+      {.label = "the configuration's error keeps off the listing's stream",
+       .args = {"--output", "-"},
+       .status = 1,
+       .check =
+           [&](const RunResult& r, const std::string&) {
+             EXPECT_EQ(r.out, "");
+             EXPECT_NE(r.err.find("Can't open Config File"), std::string::npos);
+           },
+       .missing_config = true},
+      {.label = "a device, written to, never replaced",
+       .args = {"--output", "/dev/null"},
+       .status = 0,
+       .check =
+           [&](const RunResult&, const std::string&) {
+             struct stat st;
+             ASSERT_EQ(::stat("/dev/null", &st), 0);
+             EXPECT_TRUE(S_ISCHR(st.st_mode));
+           }},
+      {.label = "a FIFO, written to as it stands, for the reader at its end",
+       .args = {"--output", fifo},
+       .status = 0,
+       .check =
+           [&](const RunResult&, const std::string& from_fifo) {
+             EXPECT_EQ(from_fifo, listing);
+             struct stat st;
+             ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode));
+           },
+       .reads_fifo = true},
+      {.label = "a form to standard output; kova.lst is still written",
+       .args = {"--text", "-"},
+       .status = 0,
+       .check =
+           [&](const RunResult& r, const std::string&) {
+             EXPECT_EQ(r.out.find('\r'), std::string::npos);
+             EXPECT_NE(r.out.find("NEW.ZIP"), std::string::npos);
+             EXPECT_EQ(b.listing(), listing);
+           }},
+      {.label = "a directory that is not there",
+       .args = {"--output", "missing/x.lst"},
+       .status = 1,
+       .check =
+           [&](const RunResult& r, const std::string&) {
+             EXPECT_NE(r.err.find("Can't open missing/x.lst"),
+                       std::string::npos)
+                 << r.err;
+           }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string from_fifo;
+    std::thread reader;
+    if (c.reads_fifo)
+      reader = std::thread([&] { from_fifo = read_file(fifo); });
+    RunResult r;
+    if (c.missing_config) {
+      std::vector<std::string> args = c.args;
+      args.push_back(b.dir / "missing.cfg");
+      r = run_kova(args, in_dir(b.out));
+    } else {
+      r = b.run_with(c.args);
+    }
+    if (reader.joinable()) reader.join();
+    EXPECT_EQ(r.status, c.status);
+    c.check(r, from_fifo);
+  }
 }
 
 TEST(OutputsEndToEnd, TwoOutputsThatAreOneFileAreABadCommandLine) {
