@@ -33,7 +33,9 @@ struct FailureReport {
   // Unopened: set when it was a new file in this directory that could not
   // be made.
   std::string directory;
-  std::string note;  // unopened: why the old file could not be written instead
+  // Unopened: why the old file could not be written instead. Unwritten:
+  // what could not be written, where it was not the output itself.
+  std::string note;
   // Unwritten: a copy into the old file failed part-way, which may now be
   // incomplete.
   bool incomplete = false;

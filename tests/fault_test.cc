@@ -270,15 +270,35 @@ TEST(Faults, ListingCopiedInWhereItCannotBeRenamed) {
        Want::kOld,
        "kova: Can't open $P: Bad Write permission (cannot create a file in $D: "
        "Permission denied; kova.lst has other names)\n"},
-      {"nowhere to build the listing (no O_TMPFILE)",
+      // The new listing is built in a private file in $TMPDIR all the same:
+      // made with a name there and unnamed at once.
+      {"no O_TMPFILE",
        Dir::kReadOnly,
        true,
        false,
        {{"KOVA_TEST_NO_TMPFILE", "1"}},
        -1,
+       Want::kWhole,
+       ""},
+      {"$TMPDIR full: /tmp is tried",
+       Dir::kReadOnly,
+       true,
+       false,
+       {{"TMPDIR", "/var/kova-full"},
+        {"KOVA_TEST_FULL_DIRS", "/var/kova-full"}},
+       -1,
+       Want::kWhole,
+       ""},
+      {"$TMPDIR and /tmp full",
+       Dir::kReadOnly,
+       true,
+       false,
+       {{"TMPDIR", "/var/kova-full"},
+        {"KOVA_TEST_FULL_DIRS", "/var/kova-full:/tmp"}},
+       -1,
        Want::kOld,
-       "kova: Can't open $P: Bad Write permission (cannot create a file in $D: "
-       "Permission denied)\n"},
+       "kova: Can't write $P (no room for its new copy in /var/kova-full: No "
+       "space left on device)\n"},
       {"sticky directory, another user's writable kova.lst",
        Dir::kSticky,
        true,
@@ -363,6 +383,69 @@ TEST(Faults, ListingCopiedInWhereItCannotBeRenamed) {
       EXPECT_EQ(st.st_uid, 0u);
     }
     EXPECT_EQ(leftovers(b.out), "");
+  }
+}
+
+TEST(Faults, TheCopyGoesIntoTheFileThatIsKovaLstAtTheMomentOfTheCopy) {
+  // kova.lst and kova.txt copied in (a directory of mode 555); the hold
+  // comes after kova.lst is prepared, at kova.txt's flush, and the change
+  // is made there, before the commit's first byte.
+  const struct {
+    const char* label;
+    bool linked;  // given a second name, else moved aside for a new file
+  } cases[] = {{"moved aside, a new kova.lst put there", false},
+               {"given a second name", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Board b;
+    const std::string list = new_entry("ONE.ZIP", 7);
+    b.area("Only", list);
+    const std::string old_bytes = "yesterday's listing\r\n";
+    const std::string lst = b.listing_path();
+    const std::string moved = b.out + "/kova.old";
+    const std::string other = b.dir / "backup.lst";
+    write_file(lst, old_bytes);
+    write_file(b.out + "/kova.txt", "old text");
+    RunOptions o = as_unprivileged(b);
+    for (const std::string& f : {lst, b.out + "/kova.txt"})
+      ::chmod(f.c_str(), 0666);
+    ::chmod(b.out.c_str(), 0555);
+    if (user_may(o.uid, b.out, W_OK))
+      GTEST_SKIP() << "the run's user may write anywhere";
+    const std::string hold = b.dir / "hold";
+    ASSERT_EQ(::mkfifo(hold.c_str(), 0666), 0);
+    with_file_fault(o, "KOVA_TEST_HOLD", "fsync:2:" + hold);
+    std::thread changer([&] {
+      int fd = ::open(hold.c_str(), O_WRONLY | O_CLOEXEC);
+      if (c.linked) {
+        EXPECT_EQ(::link(lst.c_str(), other.c_str()), 0);
+      } else {
+        ::rename(lst.c_str(), moved.c_str());
+        write_file(lst, "FRESH\r\n");
+        ::chmod(lst.c_str(), 0666);
+      }
+      if (fd >= 0) ::close(fd);
+    });
+    Watchdog dog;
+    o.on_started = [&](int pid) { dog.watch(pid, 20); };
+    RunResult r = b.run_with({"--text", "kova.txt"}, o);
+    changer.join();
+    ::chmod(b.out.c_str(), 0755);
+    if (c.linked) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "kova: Can't write " + lst +
+                           " (it was given another name during the run: Too "
+                           "many links)\n");
+      EXPECT_EQ(read_file(other), old_bytes);
+      EXPECT_EQ(b.listing(), old_bytes);
+      EXPECT_EQ(read_file(b.out + "/kova.txt"), "old text");
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(read_file(moved), old_bytes);
+      EXPECT_EQ(b.listing(), expected_header() +
+                                 section(1, "Only", list, 1, 7) +
+                                 expected_totals(1, 7));
+    }
   }
 }
 

@@ -2,6 +2,8 @@
    otherwise be given on demand:
    KOVA_TEST_NO_TMPFILE=1       an open with O_TMPFILE fails (EOPNOTSUPP), as
                                 on a filesystem without it;
+   KOVA_TEST_FULL_DIRS=<d1:d2>  an unnamed file (O_TMPFILE) in one of these
+                                directories fails (ENOSPC): a full $TMPDIR;
    KOVA_TEST_FALLOCATE=<errno>  fallocate fails with that errno;
    KOVA_TEST_PWRITE_ROOM=<n>    pwrite fails with ENOSPC past byte n;
    KOVA_TEST_PWRITE_PAUSE_MS=<n> each pwrite waits n ms first (a slow copy);
@@ -17,6 +19,10 @@
                                 rename of <path>.next over <path> (or, with
                                 no such file, an unlink of <path>): a list
                                 that changes between two readings.
+   KOVA_TEST_HOLD=<call>:<n>:<fifo> the n-th call of <call> (fsync or
+                                renameat) first opens <fifo> for reading
+                                and reads it to its end: the test holds
+                                kova there until it closes its side.
    Built without sanitizers, since it also goes into plain builds. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -37,10 +43,48 @@ static long env_number(const char* name, long otherwise) {
   return v != NULL && *v != '\0' ? strtol(v, NULL, 10) : otherwise;
 }
 
-static int refuses_tmpfile(int flags) {
-  if ((flags & O_TMPFILE) != O_TMPFILE ||
-      env_number("KOVA_TEST_NO_TMPFILE", 0) == 0)
-    return 0;
+static void hold_at(const char* call) {
+  static long seen = 0;
+  const char* spec = getenv("KOVA_TEST_HOLD");
+  size_t n = strlen(call);
+  if (spec == NULL || strncmp(spec, call, n) != 0 || spec[n] != ':') return;
+  char* end;
+  long which = strtol(spec + n + 1, &end, 10);
+  if (*end != ':' || ++seen != which) return;
+  int (*real_open)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
+  int fd = real_open(end + 1, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char byte;
+  while (read(fd, &byte, 1) > 0) {
+  }
+  close(fd);
+}
+
+int fsync(int fd) {
+  hold_at("fsync");
+  int (*real)(int) = dlsym(RTLD_NEXT, "fsync");
+  return real(fd);
+}
+
+/* Whether `path` is one of the colon-separated directories in `list`. */
+static int listed(const char* list, const char* path) {
+  size_t n = strlen(path);
+  for (const char* at = list; at != NULL && *at != '\0';) {
+    const char* end = strchr(at, ':');
+    size_t len = end != NULL ? (size_t)(end - at) : strlen(at);
+    if (len == n && strncmp(at, path, n) == 0) return 1;
+    at = end != NULL ? end + 1 : NULL;
+  }
+  return 0;
+}
+
+static int refuses_tmpfile(const char* path, int flags) {
+  if ((flags & O_TMPFILE) != O_TMPFILE) return 0;
+  if (listed(getenv("KOVA_TEST_FULL_DIRS"), path)) {
+    errno = ENOSPC;
+    return 1;
+  }
+  if (env_number("KOVA_TEST_NO_TMPFILE", 0) == 0) return 0;
   errno = EOPNOTSUPP;
   return 1;
 }
@@ -75,14 +119,14 @@ static void after_open(const char* path, int fd) {
 #define SHIM_OPENAT(fn)                                              \
   int fn(int dir, const char* path, int flags, ...) {                \
     OPEN_MODE(flags, mode)                                           \
-    if (refuses_tmpfile(flags)) return -1;                           \
+    if (refuses_tmpfile(path, flags)) return -1;                     \
     int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, #fn); \
     return real(dir, path, flags, mode);                             \
   }
 #define SHIM_OPEN(fn)                                           \
   int fn(const char* path, int flags, ...) {                    \
     OPEN_MODE(flags, mode)                                      \
-    if (refuses_tmpfile(flags)) return -1;                      \
+    if (refuses_tmpfile(path, flags)) return -1;                \
     int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, #fn); \
     int fd = real(path, flags, mode);                           \
     after_open(path, fd);                                       \
@@ -148,6 +192,7 @@ ssize_t write(int fd, const void* buf, size_t n) {
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  hold_at("renameat");
   const char* fails = getenv("KOVA_TEST_RENAME_FAILS");
   if (fails != NULL && *fails != '\0' && strcmp(to, fails) == 0) {
     errno = EIO;

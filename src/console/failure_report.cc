@@ -16,7 +16,7 @@ void show_failure(StatusScreen& s, const Outcome& failure) {
       break;
     case Failure::kUnwritten:
       show_write_error(s, f.path);
-      tell_problem(s, listing_unwritten_line(f.path, f.error));
+      tell_problem(s, listing_unwritten_line(f.path, f.error, f.note));
       if (f.incomplete) tell_problem(s, listing_incomplete_line(f.path));
       break;
     case Failure::kRefused:

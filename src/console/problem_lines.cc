@@ -58,8 +58,11 @@ std::string listing_unopened_line(const FailureReport& p) {
               detail);
 }
 
-std::string listing_unwritten_line(const std::string& path, int error) {
-  return line("Can't write " + stderr_host_text(path), system_words(error));
+std::string listing_unwritten_line(const std::string& path, int error,
+                                   const std::string& note) {
+  return line(
+      "Can't write " + stderr_host_text(path),
+      note.empty() ? system_words(error) : note + ": " + system_words(error));
 }
 
 std::string listing_incomplete_line(const std::string& path) {

@@ -11,7 +11,10 @@
 
 std::string missing_list_line(const ListProblem& problem);
 std::string listing_unopened_line(const FailureReport& unopened);
-std::string listing_unwritten_line(const std::string& path, int error);
+// `note`, when given, says what could not be written ("no room for its
+// new copy in /var/tmp") before the system's reason.
+std::string listing_unwritten_line(const std::string& path, int error,
+                                   const std::string& note = "");
 std::string listing_incomplete_line(const std::string& path);
 std::string area_file_unopened_line(const std::string& dos_path,
                                     const std::string& host_path, int error);

@@ -23,10 +23,21 @@ Outcome unopened(const OutputFile& out, int error, bool names_directory = false,
   return o;
 }
 
-Outcome unwritten(const OutputFile& out, int error) {
+Outcome unwritten(const OutputFile& out, int error,
+                  const std::string& note = "") {
   Outcome o = failure_of(Failure::kUnwritten, out.path, error);
   o.report->incomplete = out.damaged;
+  o.report->note = note;
   return o;
+}
+
+// The copy's way builds the new content in a temporary directory: a full
+// one is that directory's fault, not the output's.
+std::string new_copy_note(const std::string& directory, int error) {
+  bool full = error == ENOSPC || error == EDQUOT;
+  return std::string(full ? "no room for its new copy in "
+                          : "cannot make its new copy in ") +
+         stderr_host_text(directory);
 }
 
 // Why the copy's way was not taken, where that is worth saying: a file
@@ -43,11 +54,15 @@ bool lacks_permission(int error) {
 // The copy's way, from the lock (taken here unless the preparing took it)
 // to the fsync. The old file is only touched once everything that can be
 // found out before has been.
-Outcome copy_in(OutputFile& out, bool reserve) {
+Outcome copy_in(OutputFile& out) {
   FileReplacement& r = out.replacement;
-  if (reserve) {
-    if (int err = replacement_reserve(r)) return unwritten(out, err);
-  }
+  // Once more, just before the first byte: the file at the name now is the
+  // one copied into. One moved aside keeps its bytes; one given another
+  // name is not written through.
+  if (int err = replacement_reserve(r))
+    return unwritten(
+        out, err,
+        err == EMLINK ? "it was given another name during the run" : "");
   if (int err = replacement_copy(r, out.file, out.copy_buffer.get(),
                                  kCopyBufferSize)) {
     out.damaged = true;
@@ -74,9 +89,12 @@ Outcome output_create(OutputFile& out) {
   if (old == NameKind::kDirectory) return unopened(out, EISDIR);
   int err = replacement_create(r, out.file);
   if (err != 0 && lacks_permission(err) && old == NameKind::kRegular) {
-    int aside = replacement_create_aside(r, out.file);
+    std::string where;
+    int aside = replacement_create_aside(r, out.file, where);
     if (file_error_kind(aside) == FileErrorKind::kOtherNames)
       return unopened(out, err, true, other_names_note(out, aside));
+    if (!where.empty())
+      return unwritten(out, aside, new_copy_note(where, aside));
     out.copies = aside == 0;
   }
   if (err != 0 && !out.copies) return unopened(out, err, true);
@@ -104,18 +122,26 @@ Outcome output_commit(OutputFile& out) {
   if (out.state != OutputState::kPrepared) return unwritten(out, EBADF);
   FileReplacement& r = out.replacement;
   if (out.copies) {
-    if (Outcome copied = copy_in(out, false); copied.failed()) return copied;
+    if (Outcome copied = copy_in(out); copied.failed()) return copied;
   } else if (int err = replacement_rename(r, out.file)) {
     // A sticky directory refuses the rename over another user's file; the
     // file itself may still be the run's to write.
     if (!lacks_permission(err)) return unopened(out, err);
     if (int target = replacement_open_target(r))
       return unopened(out, err, false, other_names_note(out, target));
-    if (Outcome copied = copy_in(out, true); copied.failed()) return copied;
+    if (Outcome copied = copy_in(out); copied.failed()) return copied;
   }
   replacement_abandon(r, out.file);  // what is left of the new file
   out.state = OutputState::kCommitted;
   return {};
+}
+
+void output_explain(const OutputFile& out, FailureReport& report) {
+  // Only room is the directory's: a size limit or an I/O error is not.
+  const bool full = report.error == ENOSPC || report.error == EDQUOT;
+  if (full && out.copies && !out.damaged && report.note.empty() &&
+      !out.replacement.aside_directory.empty())
+    report.note = new_copy_note(out.replacement.aside_directory, report.error);
 }
 
 void output_abandon(OutputFile& out) {

@@ -57,5 +57,8 @@ Outcome output_create(OutputFile& out);
 Outcome output_prepare(OutputFile& out);
 // Commits one prepared output; the caller holds the ending signals.
 Outcome output_commit(OutputFile& out);
+// A failure to write the new content says where it went, on the copy's
+// way, where that is not the output's own directory.
+void output_explain(const OutputFile& out, FailureReport& report);
 // The new file goes; the old file stays as it was.
 void output_abandon(OutputFile& out);

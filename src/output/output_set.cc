@@ -125,6 +125,13 @@ Outcome refuse_output_as_list(const void* set, const FileIdentity& list,
       *out, "the file list of area " + std::to_string(area_number));
 }
 
+void outputs_explain(const OutputSet& set, Outcome& failure) {
+  if (failure.failure != Failure::kUnwritten) return;
+  for (const auto& out : set.outputs)
+    if (!out->is_stream() && out->file.path == failure.report->path)
+      output_explain(out->file, *failure.report);
+}
+
 Outcome outputs_prepare(OutputSet& set) {
   for (OutputFile* file : files_of(set))
     if (Outcome prepared = output_prepare(*file); prepared.failed())

@@ -61,6 +61,9 @@ Outcome output_is_input(const SetOutput& out, const std::string& what);
 // list is one of the outputs, done otherwise.
 Outcome refuse_output_as_list(const void* set, const FileIdentity& list,
                               long area_number);
+// The failure of a write to one of the outputs says more where there is
+// more to say (the copy's temporary directory).
+void outputs_explain(const OutputSet& set, Outcome& failure);
 // Puts each file's new content, all written by now, on the disk, in order.
 Outcome outputs_prepare(OutputSet& set);
 // Commits every prepared file, in order, up to the first failure, which

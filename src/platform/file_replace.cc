@@ -14,6 +14,7 @@
 #include <ctime>
 #include <random>
 
+#include "platform/private_temp.h"
 #include "platform/signals.h"
 
 namespace {
@@ -244,17 +245,17 @@ int replacement_open_target(FileReplacement& r) {
   return 0;
 }
 
-int replacement_create_aside(FileReplacement& r, FileHandle& content) {
+int replacement_create_aside(FileReplacement& r, FileHandle& content,
+                             std::string& where) {
+  where.clear();
   if (int err = replacement_open_target(r)) return err;
-  const char* tmpdir = std::getenv("TMPDIR");
-  int err = EOPNOTSUPP;
-  for (const char* dir : {tmpdir, "/tmp"}) {
-    if (dir == nullptr || *dir == '\0') continue;
-    err = create_unnamed(AT_FDCWD, dir, 0600, content);
-    if (err == 0) return 0;
+  if (int err = make_private_temp(content, where)) {
+    r.target = FileHandle();
+    return err;
   }
-  r.target = FileHandle();
-  return err;
+  r.aside_directory = std::move(where);
+  where.clear();
+  return 0;
 }
 
 void replacement_sweep(const FileReplacement& r) {

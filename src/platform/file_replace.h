@@ -27,7 +27,8 @@ struct FileReplacement {
   // The copy's way: the old file, opened for writing and locked from
   // replacement_reserve() on. Open only on that way.
   FileHandle target;
-  long long length = 0;  // of the new content, once prepared
+  long long length = 0;         // of the new content, once prepared
+  std::string aside_directory;  // the copy's way: where the content is built
 };
 
 // The random letters that end a dot-name.
@@ -54,7 +55,9 @@ int replacement_create(FileReplacement& r, FileHandle& content);
 // The copy's way, when the directory takes no new file: the old file must
 // be a regular file the run may write, with no other name (EMLINK), and the
 // new content goes to an unnamed file under $TMPDIR, else /tmp.
-int replacement_create_aside(FileReplacement& r, FileHandle& content);
+// `where` names the temporary directory when it is that which failed.
+int replacement_create_aside(FileReplacement& r, FileHandle& content,
+                             std::string& where);
 // Removes the dot-files of this name's pattern that no live run holds. Does
 // nothing where the directory cannot be listed.
 void replacement_sweep(const FileReplacement& r);

@@ -205,10 +205,13 @@ Outcome write_outputs(const CommandLine& cl, const ListingInputs& inputs,
                  forms.count > 0 ? &forms : nullptr,
                  marks != nullptr ? &next_marks : nullptr};
   Outcome outcome = write_listing(inputs, areas, run);
+  if (!outcome.failed()) {
+    write_grand_totals(run);
+    outcome = send_writers(outputs, listing, forms);
+  }
+  // A write that failed may have met the copy's full temporary directory.
+  outputs_explain(outputs, outcome);
   if (outcome.failed()) return outcome;
-  write_grand_totals(run);
-  if (Outcome sent = send_writers(outputs, listing, forms); sent.failed())
-    return sent;
   if (marks != nullptr)
     if (Outcome written = write_state(outputs, next_marks); written.failed())
       return written;
