@@ -48,6 +48,7 @@ struct Form {
   void (*release)(void* state) = nullptr;
 };
 
+// At least the forms the option table offers (run/options.cc checks).
 constexpr int kMaxForms = 4;
 
 // Owns its forms: each is released with it.

@@ -95,6 +95,13 @@ constexpr OptionSpec kTable[] = {
      .areas = &AreaSelection::excluded},
 };
 
+// Every form the table offers has its room among the listing's forms.
+static_assert([] {
+  int forms = 0;
+  for (const OptionSpec& o : kTable) forms += o.form != nullptr ? 1 : 0;
+  return forms;
+}() <= kMaxForms);
+
 const OptionSpec* find_option(std::string_view name) {
   for (const OptionSpec& o : kTable)
     if (name == o.name) return &o;
