@@ -75,20 +75,28 @@ constexpr uint64_t kTopBits = 0x8080808080808080;
 // Where month, day and year stand once each digit pair is one number.
 constexpr int kMonthShift = 0, kDayShift = 24, kYearShift = 48;
 
-// For MM-DD-YY in digits, whether the date lies in the window; otherwise
-// -1, for the exact reading to decide.
-inline int usual_date_is_new(const NewDateWindow& window, uint64_t v) {
+// For MM-DD-YY in digits, the date's key, as the window's first_key counts
+// days; false for any other text, for the exact reading to decide.
+inline bool usual_date_key(uint64_t v, int64_t& key) {
   // The digits' values, the dashes as 0: 0x0409000700000300.
   uint64_t x = (v ^ kZeros) & ~kDashBytes;
   // Every byte 0 to 9: (x + kPastNine) | x is 0x7E7F767F76767B76, no top bit.
-  if ((((x + kPastNine) | x) & kTopBits) != 0) return -1;
+  if ((((x + kPastNine) | x) & kTopBits) != 0) return false;
   // Byte i becomes ten times digit i plus digit i + 1, never past 99, so no
   // byte carries into the next: 0x285E094607001E03, whose bytes 0, 3 and 6
   // are 3, 7 and 94.
   uint64_t pairs = x * 10 + (x >> 8);
-  int64_t key = kListMonthKey.of[(pairs >> kMonthShift) & 0xFF] +
-                static_cast<int64_t>((pairs >> kDayShift) & 0xFF) +
-                kListYearKey.of[(pairs >> kYearShift) & 0xFF];
+  key = kListMonthKey.of[(pairs >> kMonthShift) & 0xFF] +
+        static_cast<int64_t>((pairs >> kDayShift) & 0xFF) +
+        kListYearKey.of[(pairs >> kYearShift) & 0xFF];
+  return true;
+}
+
+// For MM-DD-YY in digits, whether the date lies in the window; otherwise
+// -1, for the exact reading to decide.
+inline int usual_date_is_new(const NewDateWindow& window, uint64_t v) {
+  int64_t key;
+  if (!usual_date_key(v, key)) return -1;
   return key >= window.first_key;
 }
 

@@ -12,21 +12,48 @@ struct ScanResult {
   bool has_entry = false;
 };
 
-// The first of `reads` that is a new entry line, or reads.count; `has_entry`
-// set when an entry line (new or not) went by before it.
-size_t first_new_entry(const NewDateWindow window, const EntryKeys* known,
-                       const FileListReads& reads, bool& has_entry) {
-  bool entry = has_entry;
-  size_t at = 0;
-  for (; at < reads.count; ++at) {
-    const FileListLine line = reads.read[at];
-    if (!entry) entry = is_entry_line(line.text, line.length);
-    if (is_new_entry_line(window, line.text, line.length) &&
-        (known == nullptr || !entry_is_known(*known, line.text, line.length)))
-      break;
-  }
-  has_entry = entry;
+// The first of reads[from..] that is an entry line, or reads.count: a list
+// may start with lines of its own before its entries.
+size_t first_entry_line(const FileListReads& reads, size_t from) {
+  size_t at = from;
+  while (at < reads.count &&
+         !is_entry_line(reads.read[at].text, reads.read[at].length))
+    ++at;
   return at;
+}
+
+// The first of reads[from..] that is a new entry line not listed before
+// (`known`, when the run lists only what is new since its last), or
+// reads.count. Once an entry line has gone by, this is all the scan asks
+// of a line: a continuation shows in the dash test, an entry's date is
+// nearly always MM-DD-YY in digits.
+// Out of line, so that its loop has the registers for its constants.
+template <bool kWithKnown>
+[[gnu::noinline]] size_t first_new_entry(const NewDateWindow& window,
+                                         const EntryKeys* known,
+                                         const FileListReads& reads,
+                                         size_t from) {
+  using namespace file_list_detail;
+  const int64_t first_key = window.first_key;
+  const FileListLine* const end = reads.read + reads.count;
+  for (const FileListLine* line = reads.read + from; line != end; ++line) {
+    bool is_new;
+    if (line->length >= kEntryDescriptionStart) [[likely]] {
+      const uint64_t v = date_bytes(line->text);
+      if ((v & kDashBytes) != kDashes) continue;  // a continuation
+      int64_t key;
+      is_new = usual_date_key(v, key)
+                   ? key >= first_key
+                   : entry_is_new_exact(window, line->text, line->length);
+    } else {
+      is_new = is_entry_line(line->text, line->length) &&
+               entry_is_new_exact(window, line->text, line->length);
+    }
+    if (is_new &&
+        (!kWithKnown || !entry_is_known(*known, line->text, line->length)))
+      return static_cast<size_t>(line - reads.read);
+  }
+  return reads.count;
 }
 
 // Kept out of line: its loop gets the registers it needs.
@@ -48,7 +75,16 @@ size_t first_new_entry(const NewDateWindow window, const EntryKeys* known,
     }
     if (!next_file_list_reads(reader, reads)) break;
     if (!scan.has_new) {
-      const size_t at = first_new_entry(window, known, reads, scan.has_entry);
+      // Two loops: up to the first entry line, then only the newness test.
+      size_t at = 0;
+      if (!scan.has_entry) {
+        at = first_entry_line(reads, 0);
+        scan.has_entry = at < reads.count;
+      }
+      if (at < reads.count)
+        at = known != nullptr
+                 ? first_new_entry<true>(window, known, reads, at)
+                 : first_new_entry<false>(window, nullptr, reads, at);
       scan.has_new = at < reads.count;
       // Once the area is known to have news, only the count still matters,
       // and only to a screen that shows it.
