@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The README's and the manual's commands, run as they are written on a clean
 # clone, in the order a newcomer follows them: tools/sample, the install into
-# a DESTDIR, the Debian package, then the manual's crontab line under cron's
-# own environment and the packaged systemd service, each on a copy of the
-# sample board as a DOS machine leaves it (names in capitals). Run as root,
-# as CI does (tools/sample and tools/deps install what is missing).
+# a DESTDIR, the Debian package (through lintian and hardening-check, and
+# built again in another folder to the same bytes), then the manual's
+# crontab line under cron's own environment and the packaged systemd
+# service under its limits, each on a copy of the sample board as a DOS
+# machine leaves it (names in capitals); the installed manual through
+# mandoc and groff, the units through systemd-analyze, and tools/uninstall
+# last. Run as root, as CI does (tools/sample and tools/deps install what
+# is missing).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
