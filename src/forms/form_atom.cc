@@ -24,12 +24,10 @@ struct AtomForm {
   FormWriter out;
   FormSettings settings;
   xmlTextWriterPtr xml = nullptr;
-  const ListingInputs* inputs = nullptr;
   long area_number = 0;
   std::string area_name;  // UTF-8
   long entry_in_area = 0;
   bool entry_open = false;
-  std::string text;  // scratch: UTF-8 of the piece being written
   std::string bare;  // scratch: CP437 without escapes
   ~AtomForm() {
     if (xml != nullptr) xmlFreeTextWriter(xml);
@@ -72,7 +70,6 @@ int write_out(void* context, const char* bytes, int n) {
 }
 
 void header(AtomForm& a, const ListingInputs& inputs) {
-  a.inputs = &inputs;
   xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(
       write_out, [](void*) { return 0; }, &a.out, nullptr);
   a.xml = xmlNewTextWriter(buffer);
