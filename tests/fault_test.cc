@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -445,6 +446,66 @@ TEST(Faults, TheCopyGoesIntoTheFileThatIsKovaLstAtTheMomentOfTheCopy) {
       EXPECT_EQ(b.listing(), expected_header() +
                                  section(1, "Only", list, 1, 7) +
                                  expected_totals(1, 7));
+    }
+  }
+}
+
+TEST(Faults, ALockThatAnotherProcessHoldsIsWaitedForAMinuteAndSaidSo) {
+  const struct {
+    const char* label;
+    bool released;  // after two seconds; else never, on a clock 60 times
+                    // as fast
+  } cases[] = {{"released after two seconds", true}, {"never released", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Board b;
+    const std::string list = new_entry("ONE.ZIP", 7);
+    b.area("Only", list);
+    const std::string old_bytes = "yesterday's listing\r\n";
+    const std::string lst = b.listing_path();
+    write_file(lst, old_bytes);
+    RunOptions o = as_unprivileged(b);
+    ::chmod(lst.c_str(), 0666);
+    ::chmod(b.out.c_str(), 0555);
+    if (user_may(o.uid, b.out, W_OK))
+      GTEST_SKIP() << "the run's user may write anywhere";
+    // Another program's lock, as the copy's way takes its own.
+    int held = ::open(lst.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::thread releaser;
+    if (c.released) {
+      releaser = std::thread([held] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ::flock(held, LOCK_UN);
+      });
+    } else {
+      with_file_fault(o, "KOVA_TEST_CLOCK_SPEED", "60");
+    }
+    Watchdog dog;
+    o.on_started = [&](int pid) { dog.watch(pid, 20); };
+    const auto start = std::chrono::steady_clock::now();
+    RunResult r = b.run(o);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (releaser.joinable()) releaser.join();
+    ::close(held);
+    ::chmod(b.out.c_str(), 0755);
+    const std::string waiting =
+        "kova: " + lst +
+        " is locked by another process; waiting for it, at most a minute\n";
+    if (c.released) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, waiting);
+      EXPECT_EQ(b.listing(), expected_header() +
+                                 section(1, "Only", list, 1, 7) +
+                                 expected_totals(1, 7));
+      EXPECT_GE(took, std::chrono::milliseconds(1900));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, waiting + "kova: Can't write " + lst +
+                           " (it was held locked by another process: "
+                           "Resource temporarily unavailable)\n");
+      EXPECT_EQ(b.listing(), old_bytes);
+      EXPECT_LT(took, std::chrono::seconds(5));
     }
   }
 }

@@ -19,6 +19,9 @@
                                 rename of <path>.next over <path> (or, with
                                 no such file, an unlink of <path>): a list
                                 that changes between two readings.
+   KOVA_TEST_CLOCK_SPEED=<n>    the monotonic clock runs n times as fast
+                                from its first reading: a wait of a
+                                minute takes a minute / n;
    KOVA_TEST_HOLD=<call>:<n>:<fifo> the n-th call of <call> (fsync or
                                 renameat) first opens <fifo> for reading
                                 and reads it to its end: the test holds
@@ -210,4 +213,18 @@ int flock(int fd, int operation) {
   }
   int (*real)(int, int) = dlsym(RTLD_NEXT, "flock");
   return real(fd, operation);
+}
+
+int clock_gettime(clockid_t id, struct timespec* ts) {
+  int (*real)(clockid_t, struct timespec*) = dlsym(RTLD_NEXT, "clock_gettime");
+  int r = real(id, ts);
+  long speed = env_number("KOVA_TEST_CLOCK_SPEED", 1);
+  if (r != 0 || id != CLOCK_MONOTONIC || speed <= 1) return r;
+  static long long base = -1;
+  long long now = (long long)ts->tv_sec * 1000000000LL + ts->tv_nsec;
+  if (base < 0) base = now;
+  now = base + (now - base) * speed;
+  ts->tv_sec = (time_t)(now / 1000000000LL);
+  ts->tv_nsec = (long)(now % 1000000000LL);
+  return r;
 }

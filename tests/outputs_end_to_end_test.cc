@@ -478,3 +478,44 @@ TEST(OutputsEndToEnd, ANameAtTheFilesystemsLimitIsAnOutputLikeAnyOther) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OutputsEndToEnd, AFifoWithNoReaderIsWaitedForAndSaidSo) {
+  PlainBoard b;
+  const std::string listing = one_area(b);
+  const std::string fifo = b.out + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    SCOPED_TRACE("a reader after a second and a half");
+    std::string got;
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      got = read_file(fifo);
+    });
+    Watchdog dog;
+    RunOptions o;
+    o.on_started = [&](int pid) { dog.watch(pid, 20); };
+    RunResult r = b.run_with({"--output", fifo}, o);
+    reader.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "kova: waiting for a reader of " + fifo + "\n");
+    EXPECT_EQ(got, listing);
+  }
+  {
+    SCOPED_TRACE("no reader, then a signal");
+    RunOptions o;
+    o.on_started = [&](int pid) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      ::kill(pid, SIGTERM);
+    };
+    RunResult r = b.run_with({"--json", fifo}, o);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.err, "kova: waiting for a reader of " + fifo +
+                         "\nkova: stopped by SIGTERM; " + b.listing_path() +
+                         " was not written; " + fifo + " was not written\n");
+    EXPECT_FALSE(file_exists(b.listing_path()));
+  }
+}
+
+}  // namespace

@@ -161,6 +161,21 @@ void tell_problem(StatusScreen& s, const std::string& line) {
   signals_add_untold(line);  // for a signal that ends the run before then
 }
 
+void tell_waiting(StatusScreen& s, const std::string& line) {
+  if (s.headless) {
+    write_stderr(line);
+    return;
+  }
+  std::string text = line.substr(line.starts_with("kova: ") ? 6 : 0);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.size() > static_cast<size_t>(kWideWipe))
+    text.resize(static_cast<size_t>(kWideWipe));
+  wipe_row(s, kDetailRow, kWideWipe);
+  move_to(s, kMessageCol, kDetailRow);
+  console_write(*s.console, text.data(), text.size());
+  console_flush(*s.console);
+}
+
 void tell_untold_problems(StatusScreen& s) {
   write_stderr(s.untold);
   // After the write: a signal in between tells them twice, never not at all.

@@ -50,6 +50,9 @@ void show_write_error(StatusScreen& s, const std::string& path);
 // until the screen is left, so that it neither lands in the box nor goes
 // with it.
 void tell_problem(StatusScreen& s, const std::string& line);
+// A wait on another process, told as it starts: `line` ("kova: ...", LF
+// ended) on standard error with no terminal, else its text in the box.
+void tell_waiting(StatusScreen& s, const std::string& line);
 // The kept lines, once the screen is left.
 void tell_untold_problems(StatusScreen& s);
 

@@ -23,12 +23,28 @@ Outcome unopened(const OutputFile& out, int error, bool names_directory = false,
   return o;
 }
 
+// What an errno of the copy's way means for the old file.
+std::string copy_note(int error) {
+  if (error == EMLINK) return "it was given another name during the run";
+  if (error == EWOULDBLOCK) return "it was held locked by another process";
+  return "";
+}
+
 Outcome unwritten(const OutputFile& out, int error,
                   const std::string& note = "") {
   Outcome o = failure_of(Failure::kUnwritten, out.path, error);
   o.report->incomplete = out.damaged;
-  o.report->note = note;
+  o.report->note = note.empty() && out.copies ? copy_note(error) : note;
   return o;
+}
+
+void tell_lock_wait(void* sink) {
+  const OutputFile& out = *static_cast<const OutputFile*>(sink);
+  if (out.waits != nullptr && out.waits->tell != nullptr)
+    out.waits->tell(out.waits->sink,
+                    "kova: " + stderr_host_text(out.path) +
+                        " is locked by another process; waiting for it, at "
+                        "most a minute\n");
 }
 
 // The copy's way builds the new content in a temporary directory: a full
@@ -59,10 +75,7 @@ Outcome copy_in(OutputFile& out) {
   // Once more, just before the first byte: the file at the name now is the
   // one copied into. One moved aside keeps its bytes; one given another
   // name is not written through.
-  if (int err = replacement_reserve(r))
-    return unwritten(
-        out, err,
-        err == EMLINK ? "it was given another name during the run" : "");
+  if (int err = replacement_reserve(r)) return unwritten(out, err);
   if (int err = replacement_copy(r, out.file, out.copy_buffer.get(),
                                  kCopyBufferSize)) {
     out.damaged = true;
@@ -78,6 +91,7 @@ OutputFile::~OutputFile() { output_abandon(*this); }
 Outcome output_create(OutputFile& out) {
   FileReplacement& r = out.replacement;
   r.name = out.name;
+  r.lock_wait = {tell_lock_wait, &out};
   if (int err = replacement_open_directory(out.directory, r))
     return unopened(out, err, true);
   // Found now, before any area is read, not at the commit: "web/" names

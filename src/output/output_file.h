@@ -30,6 +30,13 @@
 
 enum class OutputState { kNone, kCreated, kPrepared, kCommitted };
 
+// Whom a wait on another process is told to, once, after a second: the
+// line for standard error, which the screen may show in its own way.
+struct OutputWaits {
+  void (*tell)(void* sink, const std::string& line) = nullptr;
+  void* sink = nullptr;
+};
+
 struct OutputFile {
   std::string path;             // as messages name it
   std::string directory = ".";  // the host directory the name is in
@@ -42,6 +49,7 @@ struct OutputFile {
   bool copies = false;   // the copy's way, chosen at creation
   bool damaged = false;  // a copy failed part-way: the old file is cut
   bool existed = true;   // a file stood at the name when the run began
+  const OutputWaits* waits = nullptr;
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
+#include "platform/clock.h"
 #include "platform/own_descriptor.h"
+#include "platform/signals.h"
 #include "platform/std_streams.h"
 
 namespace {
@@ -71,9 +74,29 @@ bool same_output(const OutputPlace& a, const OutputPlace& b) {
   return (a.parent.known && a.parent == b.parent) || a.directory == b.directory;
 }
 
-int open_stream(const std::string& path, FileHandle& out) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+int open_stream(const std::string& path, FileHandle& out,
+                const WaitHook& hook) {
+  // O_NONBLOCK: a FIFO's open fails (ENXIO) while it has no reader, where a
+  // blocking one would wait unstoppably and unheard of.
+  const int64_t start = monotonic_milliseconds();
+  bool told = false;
+  int fd;
+  for (;;) {
+    fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || (errno != ENXIO && errno != EINTR)) break;
+    signals_attend();
+    if (!told && hook.waiting != nullptr &&
+        monotonic_milliseconds() - start >= kWaitTellMilliseconds) {
+      hook.waiting(hook.sink);
+      told = true;
+    }
+    const struct timespec step = {0, 20 * 1000 * 1000};
+    ::nanosleep(&step, nullptr);
+  }
   if (fd < 0) return errno;
+  // Written as a stream writes: a full pipe waits for its reader.
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   out = FileHandle(fd);
   return 0;
 }

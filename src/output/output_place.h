@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/lock_wait.h"
 
 enum class OutputKind { kStdout, kStream, kFile };
 
@@ -38,7 +39,9 @@ OutputPlace file_place(const std::string& path);
 // Whether the two places are one file, or one name in one directory.
 bool same_output(const OutputPlace& a, const OutputPlace& b);
 // Opens a stream for writing as it stands: no truncation, no replacement.
-int open_stream(const std::string& path, FileHandle& out);
+// A FIFO with no reader yet is waited for, stoppably, in short steps, and
+// `hook` hears of it after a second.
+int open_stream(const std::string& path, FileHandle& out, const WaitHook& hook);
 // A descriptor of the run's own for standard output.
 int open_stdout(FileHandle& out);
 // The same for a stream on one of the descriptors the process began with.

@@ -6,10 +6,24 @@
 
 namespace {
 
-int open_place(const OutputRequest& r, FileHandle& out) {
+struct ReaderWait {
+  const OutputWaits* waits;
+  const std::string* path;
+};
+
+void tell_reader_wait(void* sink) {
+  const ReaderWait& w = *static_cast<const ReaderWait*>(sink);
+  if (w.waits->tell != nullptr)
+    w.waits->tell(w.waits->sink, "kova: waiting for a reader of " +
+                                     stderr_host_text(*w.path) + "\n");
+}
+
+int open_place(const OutputSet& set, const SetOutput& o, FileHandle& out) {
+  const OutputRequest& r = o.request;
   if (r.place.kind == OutputKind::kStdout) return open_stdout(out);
   if (r.place.descriptor >= 0) return open_descriptor(r.place, out);
-  return open_stream(r.path, out);
+  ReaderWait wait{&set.waits, &o.file.path};
+  return open_stream(r.path, out, WaitHook{tell_reader_wait, &wait});
 }
 
 // The files among the outputs, in order: streams have nothing to commit.
@@ -76,6 +90,7 @@ void outputs_place(OutputSet& set, const std::vector<OutputRequest>& requests) {
     out->file.directory = r.place.directory;
     out->file.name = r.place.name;
     out->file.existed = r.place.exists;
+    out->file.waits = &set.waits;
     set.outputs.push_back(std::move(out));
   }
   tell_on_stop(set);
@@ -86,7 +101,7 @@ Outcome outputs_open(OutputSet& set) {
     if (!out->is_stream()) {
       if (Outcome created = output_create(out->file); created.failed())
         return created;
-    } else if (int err = open_place(out->request, out->stream)) {
+    } else if (int err = open_place(set, *out, out->stream)) {
       return failure_of(Failure::kUnopened, out->file.path, err);
     } else {
       tell_on_stop(set);

@@ -37,6 +37,7 @@ struct SetOutput {
 
 struct OutputSet {
   std::vector<std::unique_ptr<SetOutput>> outputs;  // [0] is the DOS listing
+  OutputWaits waits;                                // set before outputs_open()
 };
 
 // Whether any output goes to standard output: the run is then headless.

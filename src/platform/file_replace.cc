@@ -14,6 +14,7 @@
 #include <ctime>
 #include <random>
 
+#include "platform/lock_wait.h"
 #include "platform/private_temp.h"
 #include "platform/signals.h"
 
@@ -160,17 +161,11 @@ void sweep_one(int dir, const char* name) {
 
 // Two runs never interleave their copies. A filesystem that has no locks
 // leaves the copy unguarded rather than impossible. Another's lock is
-// waited for in steps: where the commit holds the ending signals, one of
-// them ends the wait with the old file untouched.
-int lock_target(int fd) {
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0 &&
-         (errno == EWOULDBLOCK || errno == EINTR)) {
-    if (signals_ending_waits()) return EINTR;
-    signals_attend();
-    const struct timespec step = {0, 10 * 1000 * 1000};
-    ::nanosleep(&step, nullptr);
-  }
-  return 0;
+// waited for (platform/lock_wait.h): where the commit holds the ending
+// signals, one of them ends the wait with the old file untouched.
+int lock_target(int fd, const WaitHook& hook) {
+  int err = lock_waiting(fd, hook);
+  return err == EWOULDBLOCK || err == EINTR ? err : 0;
 }
 
 }  // namespace
@@ -324,7 +319,7 @@ int replacement_reserve(FileReplacement& r) {
   // What has the name once the lock is held is what is copied into: a file
   // moved aside or given another name since it was opened is let go.
   for (int i = 0;; ++i) {
-    if (int err = lock_target(r.target.fd)) return err;
+    if (int err = lock_target(r.target.fd, r.lock_wait)) return err;
     if (still_named(r.directory.fd, r.name, r.target.fd)) break;
     if (i == kNameTries) return EAGAIN;
     r.target = FileHandle();

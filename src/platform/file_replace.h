@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/lock_wait.h"
 
 struct FileReplacement {
   FileHandle directory;   // where the name is, opened for lookups only
@@ -29,6 +30,7 @@ struct FileReplacement {
   FileHandle target;
   long long length = 0;         // of the new content, once prepared
   std::string aside_directory;  // the copy's way: where the content is built
+  WaitHook lock_wait;  // who hears that the old file's lock is waited for
 };
 
 // The random letters that end a dot-name.

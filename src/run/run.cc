@@ -229,6 +229,10 @@ int list_new_files(const CommandLine& cl,
   // From here on a signal that ends the run says what became of each file.
   OutputSet outputs;
   outputs_place(outputs, requests);
+  outputs.waits = {[](void* sink, const std::string& line) {
+                     tell_waiting(*static_cast<StatusScreen*>(sink), line);
+                   },
+                   &screen.status};
   ListingInputs inputs;
   FileListShared shared;
   AreaTable areas;
