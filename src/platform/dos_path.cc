@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/dos_name.h"
@@ -80,6 +82,60 @@ bool read_names(const std::string& dir, std::string& names) {
   return got == 0;
 }
 
+// Names and keys are compared eight bytes at once, as one number that
+// orders as the bytes do: a listing's texts are followed by that many
+// readable bytes, and so is a name looked for.
+constexpr size_t kHeadBytes = 8;
+
+uint64_t head_of(const char* p, size_t n) {
+  uint64_t v;
+  std::memcpy(&v, p, kHeadBytes);
+  if constexpr (std::endian::native == std::endian::little)
+    v = __builtin_bswap64(v);
+  return n >= kHeadBytes ? v : v & ~(~uint64_t{0} >> (8 * n));
+}
+
+// As std::string_view::compare orders them: by unsigned byte. With equal
+// heads, the shorter of two texts within eight bytes is the other's start.
+int compare_texts(const char* a, size_t an, const char* b, size_t bn) {
+  const uint64_t ha = head_of(a, an), hb = head_of(b, bn);
+  if (ha != hb) return ha < hb ? -1 : 1;
+  if (an <= kHeadBytes || bn <= kHeadBytes) return an < bn ? -1 : an > bn;
+  return std::string_view(a + kHeadBytes, an - kHeadBytes)
+      .compare(std::string_view(b + kHeadBytes, bn - kHeadBytes));
+}
+
+// A text looked for, followed by kHeadBytes readable bytes.
+struct PaddedText {
+  char room[64];
+  std::string long_text;
+  const char* data;
+  size_t size;
+  explicit PaddedText(std::string_view text) : size(text.size()) {
+    if (text.size() + kHeadBytes <= sizeof room) {
+      std::memcpy(room, text.data(), text.size());
+      std::memset(room + text.size(), 0, kHeadBytes);
+      data = room;
+    } else {
+      long_text.assign(text);
+      long_text.append(kHeadBytes, '\0');
+      data = long_text.data();
+    }
+  }
+};
+
+int compare_name(const DirListing& listing, DirListing::Piece p,
+                 const PaddedText& text) {
+  return compare_texts(listing.name_text.data() + p.at, p.length, text.data,
+                       text.size);
+}
+
+int compare_key(const DirListing& listing, const DirListing::Key& k,
+                const PaddedText& text) {
+  return compare_texts(listing.key_text.data() + k.text.at, k.text.length,
+                       text.data, text.size);
+}
+
 // The sorted listing of `dir`, read on first use and kept while lookups
 // need it. A directory that cannot be read gives nullptr and is not kept:
 // it has no matches, yet names in it may still be reachable as written.
@@ -93,9 +149,6 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   std::string& text = listing.name_text;
   if (!read_names(dir, text)) return nullptr;
   listing.last_lookup = cache.lookups;
-  // Sized once the names are in: a large folder's listing is not grown
-  // piece by piece.
-  text.shrink_to_fit();
   const size_t count =
       static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
   listing.names.reserve(count);
@@ -108,11 +161,15 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   // string_view orders by unsigned byte, which is the order wanted here.
   // A folder of one name, as a board with a folder an area has by the
   // thousand, needs no sorting.
+  // Sized once the names are in: a large folder's listing is not grown
+  // piece by piece.
+  text.append(kHeadBytes, '\0');
+  text.shrink_to_fit();
   if (count > 1)
     std::sort(listing.names.begin(), listing.names.end(),
               [&](DirListing::Piece a, DirListing::Piece b) {
-                return std::string_view(text.data() + a.at, a.length) <
-                       std::string_view(text.data() + b.at, b.length);
+                return compare_texts(text.data() + a.at, a.length,
+                                     text.data() + b.at, b.length) < 0;
               });
   listing.keys.reserve(count);
   listing.key_text.reserve(text.size());
@@ -142,24 +199,26 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
       end_key(index, utf8_at);
     }
   }
+  keys.append(kHeadBytes, '\0');
+  keys.shrink_to_fit();
   if (listing.keys.size() > 1)
     std::sort(listing.keys.begin(), listing.keys.end(),
               [&](const DirListing::Key& a, const DirListing::Key& b) {
-                int order = listing.key(a).compare(listing.key(b));
+                int order =
+                    compare_texts(keys.data() + a.text.at, a.text.length,
+                                  keys.data() + b.text.at, b.text.length);
                 return order != 0 ? order < 0 : a.name < b.name;
               });
   return &cache.listings.emplace(dir, std::move(listing)).first->second;
 }
 
 bool has_name(const DirListing& listing, std::string_view name) {
-  auto it = std::lower_bound(
-      listing.names.begin(), listing.names.end(), name,
-      [&](DirListing::Piece p, std::string_view n) {
-        return std::string_view(listing.name_text.data() + p.at, p.length) < n;
-      });
-  return it != listing.names.end() &&
-         std::string_view(listing.name_text.data() + it->at, it->length) ==
-             name;
+  const PaddedText text(name);
+  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), text,
+                             [&](DirListing::Piece p, const PaddedText& t) {
+                               return compare_name(listing, p, t) < 0;
+                             });
+  return it != listing.names.end() && compare_name(listing, *it, text) == 0;
 }
 
 bool exists_as_written(DosPathCache& cache, const std::string& dir,
@@ -180,19 +239,17 @@ struct Matches {
 };
 
 Matches matches_of(const DirListing& listing, std::string_view component) {
-  const std::string key = dos_name_key(component);
-  const auto key_less = [&](const DirListing::Key& a, std::string_view k) {
-    return listing.key(a) < k;
-  };
-  const auto less_key = [&](std::string_view k, const DirListing::Key& a) {
-    return k < listing.key(a);
-  };
+  const PaddedText key(dos_name_key(component));
   const DirListing::Key* keys = listing.keys.data();
   const DirListing::Key* keys_end = keys + listing.keys.size();
-  const DirListing::Key* first =
-      std::lower_bound(keys, keys_end, std::string_view(key), key_less);
-  return {first,
-          std::upper_bound(first, keys_end, std::string_view(key), less_key)};
+  const DirListing::Key* first = std::lower_bound(
+      keys, keys_end, key, [&](const DirListing::Key& k, const PaddedText& t) {
+        return compare_key(listing, k, t) < 0;
+      });
+  // Matches are few: one, or one for each spelling.
+  const DirListing::Key* last = first;
+  while (last != keys_end && compare_key(listing, *last, key) == 0) ++last;
+  return {first, last};
 }
 
 // The drive's root (empty: the current directory) and the components.

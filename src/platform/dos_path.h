@@ -19,8 +19,10 @@ struct DirListing {
     Piece text;         // in `key_text`
     uint32_t name = 0;  // index into `names`
   };
-  std::string name_text;     // every name, each ended by a NUL
-  std::string key_text;      // every key, each ended by a NUL
+  // Every name, and every key, each ended by a NUL; eight more NULs end
+  // each text, so that eight bytes can be read from any name or key.
+  std::string name_text;
+  std::string key_text;
   std::vector<Piece> names;  // in byte order
   // Each name's match key (dos_name.h) with the name's index, sorted: a
   // name held as raw CP437 and one held as UTF-8 each have a key, so a
@@ -30,9 +32,6 @@ struct DirListing {
   uint64_t last_lookup = 0;  // the last lookup that asked for it
   std::string_view name(size_t i) const {
     return std::string_view(name_text.data() + names[i].at, names[i].length);
-  }
-  std::string_view key(const Key& k) const {
-    return std::string_view(key_text.data() + k.text.at, k.text.length);
   }
 };
 
