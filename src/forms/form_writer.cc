@@ -51,13 +51,36 @@ int form_flush(FormWriter& w) {
   return w.error;
 }
 
+namespace {
+
+bool is_plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+
+// Whether all eight bytes of `w` are plain ASCII, 0x20 to 0x7E. A byte
+// below 0x20 borrows from its top bit, 0x7F and up set it; the lowest such
+// byte always shows, whatever those above it carry or borrow.
+bool word_is_plain(uint64_t w) {
+  constexpr uint64_t kSpaces = 0x2020202020202020;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
+  return (((w - kSpaces) | (w + kOnes) | w) & kTops) == 0;
+}
+
+}  // namespace
+
 void append_form_utf8(std::string& out, std::string_view cp437) {
   const Utf8Table& t = table();
-  for (char c : cp437) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F)
-      out += c;
-    else
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p != end) {
+    // A run of plain ASCII goes in whole, found eight bytes at a time.
+    const char* run = p;
+    for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), word_is_plain(w));)
+      p += 8;
+    while (p != end && is_plain(static_cast<unsigned char>(*p))) ++p;
+    out.append(run, static_cast<size_t>(p - run));
+    for (; p != end && !is_plain(static_cast<unsigned char>(*p)); ++p) {
+      const auto b = static_cast<unsigned char>(*p);
       out.append(t.text[b], t.length[b]);
+    }
   }
 }

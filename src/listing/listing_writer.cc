@@ -55,10 +55,17 @@ WideDigits wide_digits(WideCount n) {
   WideDigits d;
   WideMagnitude v =
       n < 0 ? 0 - static_cast<WideMagnitude>(n) : static_cast<WideMagnitude>(n);
-  do {
+  // Past 64 bits a digit at a time the wide way; the rest, as nearly every
+  // number is whole, the quick way.
+  while (v > UINT64_MAX) {
     d.room[--d.at] = static_cast<char>('0' + static_cast<int>(v % 10));
     v /= 10;
-  } while (v != 0);
+  }
+  uint64_t narrow = static_cast<uint64_t>(v);
+  do {
+    d.room[--d.at] = static_cast<char>('0' + static_cast<int>(narrow % 10));
+    narrow /= 10;
+  } while (narrow != 0);
   if (n < 0) d.room[--d.at] = '-';
   return d;
 }
