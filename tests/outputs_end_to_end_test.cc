@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_faults.h"
 #include "forms/form_writer.h"
 #include "plain_board.h"
 #include "test_util.h"
@@ -516,6 +517,55 @@ TEST(OutputsEndToEnd, AFifoWithNoReaderIsWaitedForAndSaidSo) {
                          " was not written; " + fifo + " was not written\n");
     EXPECT_FALSE(file_exists(b.listing_path()));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputsEndToEnd, TwoRunsAtOnceLeaveTheOutputsOfOneOfThem) {
+  // The first run is held after its first rename (kova.lst in place,
+  // the forms not yet) while the second runs; each run's window gives it
+  // outputs of its own.
+  PlainBoard b;
+  b.area("Area 1", new_entry("RECENT.ZIP", 1) +
+                       crlf(entry_line("OLDER.ZIP", "2", list_date(20),
+                                       "twenty days back\n")));
+  const std::vector<std::string> outputs = {
+      "--text", "kova.txt", "--html", "kova.html", "--json", "kova.json"};
+  const std::string names[] = {"kova.lst", "kova.txt", "kova.html",
+                               "kova.json"};
+  const std::string hold = b.dir / "hold";
+  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+  RunResult first, second;
+  std::thread first_run([&] {
+    std::vector<std::string> args = {"--days", "7"};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    RunOptions o;
+    with_file_fault(o, "KOVA_TEST_HOLD", "renameat:2:" + hold);
+    first = b.run_with(args, o);
+  });
+  int held = ::open(hold.c_str(), O_WRONLY | O_CLOEXEC);  // the first waits
+  ASSERT_GE(held, 0);
+  std::thread second_run([&] {
+    std::vector<std::string> args = {"--days", "30"};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    second = b.run_with(args);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::close(held);
+  first_run.join();
+  second_run.join();
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.err,
+            "kova: another run is putting its outputs in .; "
+            "waiting for it, at most a minute\n");
+  // Every output from the second run, which committed last.
+  for (const std::string& n : names)
+    EXPECT_NE(read_file(b.out + "/" + n).find("OLDER.ZIP"), std::string::npos)
+        << n;
+  EXPECT_EQ(leftovers(b.out).size(), 29u) << leftovers(b.out);  // the forms
 }
 
 }  // namespace

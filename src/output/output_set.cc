@@ -1,5 +1,9 @@
 #include "output/output_set.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
 #include "output/output_place.h"
 #include "platform/signals.h"
 #include "platform/stderr_text.h"
@@ -147,7 +151,61 @@ void outputs_explain(const OutputSet& set, Outcome& failure) {
       output_explain(out->file, *failure.report);
 }
 
+namespace {
+
+struct SetLockWait {
+  const OutputWaits* waits;
+  const std::string* directory;
+};
+
+void tell_set_lock_wait(void* sink) {
+  const SetLockWait& w = *static_cast<const SetLockWait*>(sink);
+  if (w.waits->tell != nullptr)
+    w.waits->tell(w.waits->sink,
+                  "kova: another run is putting its outputs in " +
+                      stderr_host_text(*w.directory) +
+                      "; waiting for it, at most a minute\n");
+}
+
+// Two runs that share an output commit one after the other: each takes a
+// lock on every directory it writes in, in one order (device and inode),
+// so that neither waits on the other for ever. A directory that may not be
+// read, or a filesystem without locks, goes unguarded, as before.
+Outcome lock_set(OutputSet& set) {
+  struct Lock {
+    FileHandle dir;
+    const OutputFile* first;
+  };
+  std::vector<Lock> locks;
+  for (OutputFile* file : files_of(set)) {
+    FileHandle dir;
+    if (replacement_open_set_lock(file->replacement, dir) != 0) continue;
+    bool known = false;
+    for (const Lock& l : locks) known = known || l.dir.identity == dir.identity;
+    if (!known) locks.push_back({std::move(dir), file});
+  }
+  std::sort(locks.begin(), locks.end(), [](const Lock& a, const Lock& b) {
+    return std::pair(a.dir.identity.device, a.dir.identity.inode) <
+           std::pair(b.dir.identity.device, b.dir.identity.inode);
+  });
+  for (Lock& l : locks) {
+    SetLockWait wait{&set.waits, &l.first->directory};
+    int err = lock_waiting(l.dir.fd, WaitHook{tell_set_lock_wait, &wait});
+    if (err == EWOULDBLOCK || err == EINTR) {
+      Outcome o = failure_of(Failure::kUnwritten, l.first->path, err);
+      o.report->note = "another run was putting its outputs in " +
+                       stderr_host_text(l.first->directory);
+      return o;
+    }
+    if (err == 0) set.set_locks.push_back(std::move(l.dir));
+  }
+  return {};
+}
+
+}  // namespace
+
 Outcome outputs_prepare(OutputSet& set) {
+  if (Outcome locked = lock_set(set); locked.failed()) return locked;
   for (OutputFile* file : files_of(set))
     if (Outcome prepared = output_prepare(*file); prepared.failed())
       return prepared;
@@ -165,6 +223,7 @@ Outcome outputs_commit(OutputSet& set, std::string& report) {
   }
   tell_on_stop(set);
   signals_release();
+  set.set_locks.clear();
   if (outcome.failed() && done > 0) {
     report = "kova: " + names(files, 0, done) + (done == 1 ? " was" : " were") +
              " replaced";

@@ -38,6 +38,9 @@ struct SetOutput {
 struct OutputSet {
   std::vector<std::unique_ptr<SetOutput>> outputs;  // [0] is the DOS listing
   OutputWaits waits;                                // set before outputs_open()
+  // From the preparing to the end of the commit: the directories' locks
+  // that make this run's outputs one set against another run's.
+  std::vector<FileHandle> set_locks;
 };
 
 // Whether any output goes to standard output: the run is then headless.

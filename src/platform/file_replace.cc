@@ -170,6 +170,16 @@ int lock_target(int fd, const WaitHook& hook) {
 
 }  // namespace
 
+int replacement_open_set_lock(const FileReplacement& r, FileHandle& out) {
+  // An O_PATH descriptor cannot be locked.
+  int fd = open_at(r.directory.fd, ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno;
+  FileHandle dir(fd);
+  dir.identity = identity_of(dir);
+  out = std::move(dir);
+  return 0;
+}
+
 std::string temp_name_stem(const std::string& name, long name_max) {
   const size_t room = name_max > 0 ? static_cast<size_t>(name_max) : 255;
   // Two dots and the letters, at the least a byte of the name.

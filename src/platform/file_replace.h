@@ -42,6 +42,11 @@ std::string temp_name_stem(const std::string& name, long name_max);
 // Whether `candidate` is a dot-name of that stem.
 bool is_temp_name(const std::string& stem, std::string_view candidate);
 
+// The name's directory opened for reading, as the lock that makes one
+// run's outputs there one set against another run's; fails where the
+// directory may not be read (a drop box).
+int replacement_open_set_lock(const FileReplacement& r, FileHandle& out);
+
 // Opens `path` for lookups and creating only: a directory that may not be
 // listed (a drop box) serves as well as any.
 int replacement_open_directory(const std::string& path, FileReplacement& r);
