@@ -51,7 +51,10 @@ OutputPlace output_place(const std::string& path) {
     p.kind = fd == STDOUT_FILENO ? OutputKind::kStdout : OutputKind::kStream;
     p.descriptor = fd;
     p.descriptor_open = ::fcntl(fd, F_GETFD) >= 0;
-    if (::fstat(fd, &st) == 0) p.file = identity_of_stat(st);
+    if (::fstat(fd, &st) == 0) {
+      p.file = identity_of_stat(st);
+      p.device = S_ISCHR(st.st_mode);
+    }
   } else {
     p = file_place(path);
     // What the name is, then what it leads to: a link to a FIFO is a way
@@ -59,8 +62,10 @@ OutputPlace output_place(const std::string& path) {
     if (::lstat(path.c_str(), &st) == 0 &&
         (!S_ISLNK(st.st_mode) || ::stat(path.c_str(), &st) == 0) &&
         (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode) ||
-         S_ISBLK(st.st_mode)))
+         S_ISBLK(st.st_mode))) {
       p.kind = OutputKind::kStream;
+      p.device = S_ISCHR(st.st_mode);
+    }
   }
   p.on_the_terminal = p.kind != OutputKind::kFile && out_known &&
                       p.file == identity_of_stat(out) && stdout_is_terminal();

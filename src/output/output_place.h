@@ -28,6 +28,9 @@ struct OutputPlace {
   bool descriptor_open = false;
   // What the output reaches is the terminal on standard output.
   bool on_the_terminal = false;
+  // A stream onto a character device (a terminal, /dev/null): one that a
+  // run may also read from (/dev/stdin typed on the terminal) unharmed.
+  bool device = false;
 };
 
 // "-" is standard output. An existing name is told by what it is (not

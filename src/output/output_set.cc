@@ -110,7 +110,10 @@ Outcome outputs_open(OutputSet& set) {
     } else {
       tell_on_stop(set);
     }
-    out->written = identity_of(output_handle(*out));
+    // A terminal that the configuration is typed on loses nothing to the
+    // listing; a FIFO or a file behind a descriptor would.
+    if (!out->request.place.device)
+      out->written = identity_of(output_handle(*out));
     if (!out->is_stream())
       out->named = replacement_target_identity(out->file.replacement);
   }
