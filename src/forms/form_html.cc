@@ -83,42 +83,46 @@ struct HtmlForm {
   long areas_not_read = 0;
 };
 
+// `utf8` onto the page with '&', '<', '"' and, when `gt`, '>' escaped; the
+// runs between them go on whole.
+void add_escaped(HtmlForm& h, std::string_view utf8, bool gt) {
+  size_t run = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char* escape;
+    switch (utf8[i]) {
+      case '&':
+        escape = "&amp;";
+        break;
+      case '<':
+        escape = "&lt;";
+        break;
+      case '>':
+        if (!gt) continue;
+        escape = "&gt;";
+        break;
+      case '"':
+        escape = "&quot;";
+        break;
+      default:
+        continue;
+    }
+    h.page.append(utf8.data() + run, i - run);
+    h.page += escape;
+    run = i + 1;
+  }
+  h.page.append(utf8.data() + run, utf8.size() - run);
+}
+
 // CP437 text, escaped for an element's content or a quoted attribute.
 void add_text(HtmlForm& h, std::string_view cp437) {
   h.utf8.clear();
   append_form_utf8(h.utf8, cp437);
-  for (char c : h.utf8) {
-    switch (c) {
-      case '&':
-        h.page += "&amp;";
-        break;
-      case '<':
-        h.page += "&lt;";
-        break;
-      case '>':
-        h.page += "&gt;";
-        break;
-      case '"':
-        h.page += "&quot;";
-        break;
-      default:
-        h.page += c;
-    }
-  }
+  add_escaped(h, h.utf8, true);
 }
 
 // Text that is UTF-8 already (a URL, a sentence of kova's).
 void add_utf8(HtmlForm& h, std::string_view utf8) {
-  for (char c : utf8) {
-    if (c == '&')
-      h.page += "&amp;";
-    else if (c == '<')
-      h.page += "&lt;";
-    else if (c == '"')
-      h.page += "&quot;";
-    else
-      h.page += c;
-  }
+  add_escaped(h, utf8, false);
 }
 
 void send(HtmlForm& h, FormWriter& to) {

@@ -5,7 +5,9 @@
 // until then, one small record an area.
 #include <rapidjson/writer.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,16 +53,99 @@ struct JsonForm {
   std::vector<NotRead> not_read;
 };
 
-void key(JsonForm& j, const char* name) { j.json.Key(name); }
+// Whether any of the eight bytes of `w` is '"', '\\' or below 0x20. A byte
+// is zero, after the XOR, or below 0x20 as it is, where its top bit
+// borrows and its own top bit is clear; the lowest such byte always shows.
+bool word_needs_escape(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
+  const uint64_t quote = w ^ (kOnes * '"'), backslash = w ^ (kOnes * '\\');
+  return (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+          ((w - kOnes * 0x20) & ~w)) &
+         kTops;
+}
+
+struct EscapedBytes {
+  bool of[256] = {};
+  constexpr EscapedBytes() {
+    for (int c = 0; c < 0x20; ++c) of[c] = true;
+    of[static_cast<unsigned char>('"')] = of[static_cast<unsigned char>('\\')] =
+        true;
+  }
+};
+constexpr EscapedBytes kEscaped;
+
+// `utf8` quoted and escaped as RapidJSON's Writer escapes a string: '"',
+// '\\' and the bytes below 0x20, every other byte as it is. Runs with none
+// of them are found eight bytes at a time and go on whole.
+void put_quoted(FormWriter& out, std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  form_put_char(out, '"');
+  size_t run = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    for (uint64_t w;
+         utf8.size() - i >= 8 &&
+         (std::memcpy(&w, utf8.data() + i, 8), !word_needs_escape(w));)
+      i += 8;
+    if (i == utf8.size()) break;
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (!kEscaped.of[c]) continue;
+    form_put(out, utf8.substr(run, i - run));
+    run = i + 1;
+    char escape[6] = {'\\', static_cast<char>(c), 0, 0, 0, 0};
+    size_t length = 2;
+    switch (c) {
+      case '"':
+      case '\\':
+        break;
+      case '\b':
+        escape[1] = 'b';
+        break;
+      case '\t':
+        escape[1] = 't';
+        break;
+      case '\n':
+        escape[1] = 'n';
+        break;
+      case '\f':
+        escape[1] = 'f';
+        break;
+      case '\r':
+        escape[1] = 'r';
+        break;
+      default:
+        escape[1] = 'u';
+        escape[2] = escape[3] = '0';
+        escape[4] = kHex[c >> 4];
+        escape[5] = kHex[c & 0xF];
+        length = 6;
+    }
+    form_put(out, std::string_view(escape, length));
+  }
+  form_put(out, utf8.substr(run));
+  form_put_char(out, '"');
+}
+
+// A string, or a key, written here straight into the form's buffer: the
+// Writer is given its place only, so that it puts the comma or colon
+// before it and counts it, and none of its bytes one at a time.
+void utf8_text(JsonForm& j, std::string_view utf8) {
+  j.json.RawValue("", 0, rapidjson::kStringType);
+  put_quoted(j.out, utf8);
+}
+
+// One of the document's own keys, which need no escape.
+void key(JsonForm& j, std::string_view name) {
+  j.json.RawValue("", 0, rapidjson::kStringType);
+  form_put_char(j.out, '"');
+  form_put(j.out, name);
+  form_put_char(j.out, '"');
+}
 
 void text(JsonForm& j, std::string_view cp437) {
   j.utf8.clear();
   append_form_utf8(j.utf8, cp437);
-  j.json.String(j.utf8.data(), static_cast<rapidjson::SizeType>(j.utf8.size()));
-}
-
-void utf8_text(JsonForm& j, std::string_view utf8) {
-  j.json.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+  utf8_text(j, j.utf8);
 }
 
 // A description line: without its escapes here, as written in "raw".
@@ -94,11 +179,11 @@ void header(JsonForm& j, const ListingInputs& inputs) {
   key(j, "format_version");
   j.json.Int(kJsonFormatVersion);
   key(j, "generator");
-  j.json.String((std::string(kProductName) + " " + kProgramVersion).c_str());
+  utf8_text(j, (std::string(kProductName) + " " + kProgramVersion).c_str());
   key(j, "bbs_name");
   text(j, inputs.config.bbs_name);
   key(j, "run_date");
-  j.json.String(date.c_str());
+  utf8_text(j, date.c_str());
   key(j, "window_days");
   j.json.Int(inputs.config.window_days);
   key(j, "since_last");
@@ -124,13 +209,13 @@ void area_start(JsonForm& j, long area_number, const AreaRecord& area) {
                             ? nullptr
                             : &in.windows[static_cast<size_t>(area_number) - 1];
   key(j, "first_date");
-  j.json.String(window_first_date(w ? w->dates
-                                    : make_new_date_window(
-                                          in.run_date, in.config.window_days))
-                    .c_str());
+  utf8_text(j, window_first_date(
+                   w ? w->dates
+                     : make_new_date_window(in.run_date, in.config.window_days))
+                   .c_str());
   key(j, "mark");
   if (w != nullptr && w->mark != nullptr)
-    j.json.String(mark_date_text(*w->mark).c_str());
+    utf8_text(j, mark_date_text(*w->mark).c_str());
   else
     j.json.Null();
   key(j, "since_mark");
@@ -169,7 +254,7 @@ void form_line(JsonForm& j, const FormLine& line) {
     text(j, f.date);
     key(j, "iso_date");
     if (!iso_date.empty())
-      j.json.String(iso_date.c_str());
+      utf8_text(j, iso_date.c_str());
     else
       j.json.Null();
     if (!j.link_prefix.empty()) {

@@ -33,7 +33,7 @@ const Utf8Table& table() {
 
 }  // namespace
 
-void form_put(FormWriter& w, std::string_view bytes) {
+void form_put_slow(FormWriter& w, std::string_view bytes) {
   // An empty view's data may be null, which memcpy must not be given.
   while (!bytes.empty()) {
     if (w.used == kFormBufferSize) form_flush(w);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +26,15 @@ struct FormWriter {
   int error = 0;  // errno of the first failed write
 };
 
-void form_put(FormWriter& w, std::string_view bytes);
+void form_put_slow(FormWriter& w, std::string_view bytes);
+// Inline for the short pieces the forms are made of.
+inline void form_put(FormWriter& w, std::string_view bytes) {
+  if (bytes.size() > kFormBufferSize - w.used) return form_put_slow(w, bytes);
+  // An empty view's data may be null, which memcpy must not be given.
+  if (!bytes.empty())
+    std::memcpy(w.buf.get() + w.used, bytes.data(), bytes.size());
+  w.used += bytes.size();
+}
 // Sends what the buffer holds; the errno of the first failed write, or 0.
 int form_flush(FormWriter& w);
 inline void form_put_char(FormWriter& w, char c) {
