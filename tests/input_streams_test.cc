@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "file_faults.h"
 #include "plain_board.h"
 #include "test_util.h"
 
@@ -124,6 +125,48 @@ TEST(InputStreams, AConfigurationFromAPipeIsReadAsAFileIs) {
   writer.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(b.listing(), from_file);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputStreams, AFifoListWithNowhereToKeepItsCopyIsAListThatCannotBeOpened) {
+  PlainBoard b;
+  b.record("Piped");
+  ASSERT_EQ(::mkfifo(b.list_path(1).c_str(), 0600), 0);
+  b.area("After", new_entry("AFTER.ZIP", 7));
+  std::thread writer([&] {
+    // kova may close its end before a byte is written: no SIGPIPE here.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    int fd = ::open(b.list_path(1).c_str(), O_WRONLY | O_CLOEXEC);
+    const std::string bytes = new_entry("P.ZIP", 1);
+    if (fd >= 0 && ::write(fd, bytes.data(), bytes.size()) < 0) {
+      // kova has gone from it already: as good
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  RunOptions o;
+  with_file_fault(o, "KOVA_TEST_FULL_DIRS", "/var/kova-full:/tmp");
+  o.env["TMPDIR"] = "/var/kova-full";
+  Watchdog dog;
+  o.on_started = [&](int pid) { dog.watch(pid, 10); };
+  RunResult r = b.run(o);
+  writer.join();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1, "
+            "C:\\BBS\\AREA1\\FILES.BBS at " +
+                b.list_path(1) +
+                ": cannot copy it into /var/kova-full: No space left "
+                "on device)\n");
+  EXPECT_EQ(b.listing(),
+            expected_header() +
+                section(2, "After", new_entry("AFTER.ZIP", 7), 1, 7) +
+                expected_totals(1, 7));
 }
 
 }  // namespace
