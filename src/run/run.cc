@@ -169,9 +169,7 @@ Outcome send_writers(const OutputSet& outputs, ListingWriter& listing,
   for (int i = 0; i < forms.count; ++i) {
     const Form& form = forms.forms[i];
     if (int err = form.finish(form.state))
-      return failure_of(Failure::kUnwritten,
-                        outputs.outputs[static_cast<size_t>(i) + 1]->file.path,
-                        err);
+      return failure_of(Failure::kUnwritten, forms.paths[i], err);
   }
   return {};
 }
