@@ -19,6 +19,8 @@
                                 rename of <path>.next over <path> (or, with
                                 no such file, an unlink of <path>): a list
                                 that changes between two readings.
+   KOVA_TEST_READ_FAILS=<n>:<path> a read of <path> past its byte n fails
+                                (EIO), as on a CD-ROM that fails half way;
    KOVA_TEST_CLOCK_SPEED=<n>    the monotonic clock runs n times as fast
                                 from its first reading: a wait of a
                                 minute takes a minute / n;
@@ -191,6 +193,26 @@ ssize_t write(int fd, const void* buf, size_t n) {
     }
   }
   ssize_t (*real)(int, const void*, size_t) = dlsym(RTLD_NEXT, "write");
+  return real(fd, buf, n);
+}
+
+ssize_t read(int fd, void* buf, size_t n) {
+  const char* spec = getenv("KOVA_TEST_READ_FAILS");
+  char* path;
+  struct stat st, of;
+  if (spec != NULL && *spec != '\0') {
+    long room = strtol(spec, &path, 10);
+    if (*path == ':' && stat(path + 1, &st) == 0 && fstat(fd, &of) == 0 &&
+        st.st_dev == of.st_dev && st.st_ino == of.st_ino) {
+      off_t at = lseek(fd, 0, SEEK_CUR);
+      if (at >= room) {
+        errno = EIO;
+        return -1;
+      }
+      if (at + (off_t)n > room) n = (size_t)(room - at);
+    }
+  }
+  ssize_t (*real)(int, void*, size_t) = dlsym(RTLD_NEXT, "read");
   return real(fd, buf, n);
 }
 

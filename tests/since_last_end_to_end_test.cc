@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_faults.h"
 #include "plain_board.h"
 #include "test_util.h"
 
@@ -65,7 +66,9 @@ struct NightlyBoard {
   }
   RunResult run(const std::string& now, std::vector<std::string> args,
                 RunOptions o = {}) {
-    o.env["LD_PRELOAD"] = CLOCK_SHIM_LIBRARY;
+    std::string& preload = o.env["LD_PRELOAD"];
+    preload = preload.empty() ? CLOCK_SHIM_LIBRARY
+                              : std::string(CLOCK_SHIM_LIBRARY) + ":" + preload;
     o.env["KOVA_TEST_NOW"] = now;
     o.env["TZ"] = "UTC0";
     o.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -84,6 +87,8 @@ struct Night {
   bool state_moves;
   const char* stderr_has;  // "" for nothing in particular
   std::function<void(int pid)> on_started = nullptr;
+  // Where a read of area 1's list fails, in bytes; -1 for nowhere.
+  long read_fails_at = -1;
 };
 
 TEST(SinceLastEndToEnd,
@@ -216,6 +221,40 @@ TEST(SinceLastEndToEnd,
        {},
        false,
        "newer than this kova's"},
+      {"afresh, after the state is removed",
+       noon_utc(2027, 1, 2),
+       [](NightlyBoard& b) {
+         ::unlink(b.state.c_str());
+         b.add(1, "C1.ZIP", "01-02-27");
+       },
+       {},
+       0,
+       {"A6.ZIP", "A7.ZIP", "B4.ZIP", "C1.ZIP"},
+       true,
+       ""},
+      {"a list that a read error cuts short keeps its mark",
+       noon_utc(2027, 1, 5),
+       [](NightlyBoard& b) {
+         b.add(1, "C2.ZIP", "01-03-27");
+         b.add(1, "C3.ZIP", "01-04-27");
+       },
+       {},
+       0,
+       {"C2.ZIP"},
+       true,
+       "",
+       nullptr,
+       // The offset of C3's line: the error cuts the list short before it.
+       static_cast<long>(
+           11 * (entry_line("C3.ZIP", "100", "01-04-27", "desc").size() + 2))},
+      {"so its entries come again when it is read whole",
+       noon_utc(2027, 1, 6),
+       nullptr,
+       {},
+       0,
+       {"C2.ZIP", "C3.ZIP"},
+       true,
+       ""},
   };
   for (const Night& n : nights) {
     if (n.before) n.before(b);
@@ -226,6 +265,10 @@ TEST(SinceLastEndToEnd,
                                      : std::string("(none)");
     RunOptions o;
     o.on_started = n.on_started;
+    if (n.read_fails_at >= 0)
+      with_file_fault(
+          o, "KOVA_TEST_READ_FAILS",
+          std::to_string(n.read_fails_at) + ":" + b.board.list_path(1));
     RunResult r = b.run(n.now, n.args, o);
     EXPECT_EQ(r.status, n.status) << n.what << "\n" << r.err;
     if (n.status == 0) {
