@@ -143,6 +143,7 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
   FileListReader reader;
   start_file_list(reader, list, run.shared);
   copy_new_entries(run.listing, pass, reader, forms);
+  if (reader.text.read_error != 0) pass.list_cut_short = true;
   write_section_trailer(run.listing, pass.area_files, pass.area_bytes,
                         inputs.run_date);
   if (forms != nullptr)

@@ -57,6 +57,7 @@ namespace {
 void start_area(const ListingInputs& inputs, long index, AreaPass& pass) {
   pass.area_has_new = false;
   pass.list_read = false;
+  pass.list_cut_short = false;
   pass.list_error = 0;
   pass.window = inputs.new_dates;
   pass.known = nullptr;
@@ -99,9 +100,9 @@ Outcome write_listing(const ListingInputs& inputs, AreaTable& areas,
     if (run.forms != nullptr && area.skip_flag == 0 && !pass.list_read)
       forms_area_not_read(*run.forms, pass.current_area + 1, area,
                           not_read_reason(pass, area));
-    // An area passed over keeps its mark, so that its news come when it is
-    // next read.
-    if (run.next_marks != nullptr && pass.list_read) {
+    // An area passed over, or read only in part, keeps its mark, so that
+    // its news come when it is next read whole.
+    if (run.next_marks != nullptr && pass.list_read && !pass.list_cut_short) {
       const AreaWindow& w =
           inputs.windows[static_cast<size_t>(pass.current_area)];
       run.next_marks->marks[pass.current_area + 1] =

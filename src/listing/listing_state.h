@@ -71,6 +71,9 @@ struct AreaPass {
   // With --since-last: whether both passes read the list, and the keys of
   // the entries dated today or later that the writing pass listed.
   bool list_read = false;
+  // A read error ended the list early: what it did not give may be news,
+  // so the area's mark stays.
+  bool list_cut_short = false;
   // Why the list could not be opened, when it could not: for the forms.
   int list_error = 0;
   bool record_keys = false;

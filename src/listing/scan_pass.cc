@@ -118,6 +118,7 @@ Outcome scan_pass(const AreaRecord& area, AreaPass& pass,
     return {};
   }
   pass.list_read = true;
+  if (reader.text.read_error != 0) pass.list_cut_short = true;
   progress.lines = scan.lines;
   if (scan.has_new) pass.area_has_new = true;
   if (progress.line_read != nullptr && scan.lines > 0)

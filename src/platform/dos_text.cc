@@ -1,5 +1,7 @@
 #include "platform/dos_text.h"
 
+#include <cerrno>
+
 namespace {
 
 constexpr char kCR = 13;
@@ -10,6 +12,7 @@ constexpr char kCtrlZ = 26;
 bool fetch_block(DosTextReader& r, bool& failed) {
   long got = read_some(*r.file, r.buf, r.cap);
   failed = got < 0;
+  if (failed) r.read_error = errno;
   if (got <= 0) {
     r.ended = true;
     return false;
@@ -36,6 +39,7 @@ void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
   r.came_short = false;
   r.copy = nullptr;
   r.copy_error = 0;
+  r.read_error = 0;
 }
 
 void dos_text_start_read(DosTextReader& r, const FileHandle& f, char* buffer,

@@ -27,6 +27,7 @@ struct DosTextReader {
   // kept for a second. The first failure of that is kept.
   const FileHandle* copy = nullptr;
   int copy_error = 0;
+  int read_error = 0;  // the errno of a read that failed, which ended it
 };
 
 void dos_text_start(DosTextReader& r, const FileHandle& f, char* buffer,
