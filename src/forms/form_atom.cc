@@ -131,7 +131,7 @@ void form_line(AtomForm& a, const FormLine& line) {
   }
   close_entry(a);
   ++a.entry_in_area;
-  EntryParts f = split_entry_line(line.text);
+  const EntryParts& f = entry_parts(line);
   const FormSettings& s = a.settings;
   std::string day = entry_day(f);
   std::string name = utf8_of(a, f.name);

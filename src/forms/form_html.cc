@@ -130,14 +130,12 @@ void send(HtmlForm& h, FormWriter& to) {
   h.page.clear();
 }
 
-std::string grouped(WideCount n) {
-  std::string d(wide_digits(n).text());
-  std::string out;
+// The digits with a comma before each group of three from the right.
+void append_grouped(std::string& out, std::string_view d) {
   for (size_t i = 0; i < d.size(); ++i) {
     if (i > 0 && (d.size() - i) % 3 == 0) out += ',';
     out += d[i];
   }
-  return out;
 }
 
 void add_count(HtmlForm& h, const char* cls, WideCount n) {
@@ -149,11 +147,19 @@ void add_count(HtmlForm& h, const char* cls, WideCount n) {
 // A size as a person reads it, the exact bytes kept in the markup.
 void add_size(HtmlForm& h, const char* cls, WideCount bytes) {
   h.page += "<data";
-  if (cls != nullptr) h.page += std::string(" class=\"") + cls + "\"";
+  if (cls != nullptr) {
+    h.page += " class=\"";
+    h.page += cls;
+    h.page += '"';
+  }
   h.page += " value=\"";
-  h.page += wide_digits(bytes).text();
-  h.page += "\" title=\"" + grouped(bytes) + " bytes\">" + human_size(bytes) +
-            "</data>";
+  const WideDigits digits = wide_digits(bytes);
+  h.page += digits.text();
+  h.page += "\" title=\"";
+  append_grouped(h.page, digits.text());
+  h.page += " bytes\">";
+  h.page += human_size(bytes);
+  h.page += "</data>";
 }
 
 void open_temp(HtmlForm& h, FileHandle& file, FormWriter& w) {
@@ -225,11 +231,11 @@ void form_line(HtmlForm& h, const FormLine& line) {
   if (line.new_entry || !h.row_open) {
     close_row(h);
     ++h.entry_in_area;
-    EntryParts f = split_entry_line(line.text);
+    const EntryParts& f = entry_parts(line);
     std::string iso_date = entry_iso_date(f);
-    h.page += "<tr class=\"entry\" id=\"" +
-              html_row_id(h.area_number, h.entry_in_area) +
-              "\"><td class=\"file\">";
+    h.page += "<tr class=\"entry\" id=\"";
+    h.page += html_row_id(h.area_number, h.entry_in_area);
+    h.page += "\"><td class=\"file\">";
     std::string link;
     if (!h.link_prefix.empty())
       link = download_link(h.link_prefix, h.area_number, f.name);
@@ -246,7 +252,9 @@ void form_line(HtmlForm& h, const FormLine& line) {
     add_size(h, nullptr, f.size);
     h.page += "</td><td class=\"date\"><span class=\"label\">Date: </span>";
     if (!iso_date.empty()) {
-      h.page += "<time datetime=\"" + iso_date + "\">";
+      h.page += "<time datetime=\"";
+      h.page += iso_date;
+      h.page += "\">";
       add_text(h, f.date);
       h.page += "</time>";
     } else {

@@ -243,7 +243,7 @@ void close_entry(JsonForm& j) {
 void form_line(JsonForm& j, const FormLine& line) {
   if (line.new_entry || !j.entry_open) {
     close_entry(j);
-    EntryParts f = split_entry_line(line.text);
+    const EntryParts& f = entry_parts(line);
     std::string iso_date = entry_iso_date(f);
     j.json.StartObject();
     key(j, "name");

@@ -1,5 +1,7 @@
 #include "forms/human_size.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr const char* kUnits[] = {"B",  "kB", "MB", "GB", "TB", "PB",
@@ -14,7 +16,12 @@ std::string human_size(WideCount bytes) {
   int digits = static_cast<int>(wide_digits(bytes).text().size());
   WideCount scale = 1;
   for (int i = 3; i < digits; ++i) scale *= 10;
-  WideCount first3 = (bytes + scale / 2) / scale;
+  // Within 62 bits, as nearly every size is, without 128-bit division.
+  WideCount first3 =
+      bytes <= INT64_MAX / 2
+          ? (static_cast<int64_t>(bytes) + static_cast<int64_t>(scale) / 2) /
+                static_cast<int64_t>(scale)
+          : (bytes + scale / 2) / scale;
   if (first3 == 1000) {  // 999.5 kB and up round to 1.00 MB
     first3 = 100;
     ++digits;

@@ -3,7 +3,10 @@
 namespace {
 
 void emit_line(ListingForms& f, bool ended) {
-  FormLine line{f.line, ended, f.line_is_entry};
+  FormLine line;
+  line.text = f.line;
+  line.ended = ended;
+  line.new_entry = f.line_is_entry;
   for (int i = 0; i < f.count; ++i) f.forms[i].line(f.forms[i].state, line);
   f.line.clear();
   f.line_open = false;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "input/area_file.h"
+#include "listing/entry_line.h"
 #include "listing/listing_state.h"
 #include "listing/listing_writer.h"
 
@@ -21,7 +22,20 @@ struct FormLine {
   std::string_view text;   // CP437, without its LF
   bool ended = false;      // it had an LF (the last line of a list may not)
   bool new_entry = false;  // an entry line; otherwise a continuation line
+  // The line taken apart as an entry line, by the first form that asks
+  // (entry_parts), for every form after it.
+  mutable EntryParts parts;
+  mutable bool parts_made = false;
 };
+
+// `line` taken apart as an entry line, once for all the forms.
+inline const EntryParts& entry_parts(const FormLine& line) {
+  if (!line.parts_made) {
+    line.parts = split_entry_line(line.text);
+    line.parts_made = true;
+  }
+  return line.parts;
+}
 
 struct FormTotals {
   WideCount files = 0;
