@@ -297,6 +297,11 @@ TEST(SinceLastEndToEnd, TheStateMustBeAFileOfItsOwn) {
       {{"--atom", "f.atom"}, "option '--atom' needs '--site' too"},
       {{"--atom", "f.atom", "--site", "bbs.example.org"},
        "an http or https URL"},
+      // The feed's own address is the site's folder and its name.
+      {{"--atom", "f.atom", "--site", "https://bbs.example.org/new/#feed"},
+       "an http or https URL"},
+      {{"--atom", "f.atom", "--site", "https://bbs.example.org/?new"},
+       "an http or https URL"},
       {{"--link-prefix", "https://x.example/a b/"}, "a URL without blanks"},
   };
   for (const auto& c : cases) {
