@@ -9,7 +9,12 @@ namespace {
 
 bool is_file_name(std::string_view v) { return !v.empty(); }
 bool is_state_name(std::string_view v) { return !v.empty() && v != "-"; }
-bool is_site(std::string_view v) { return !url_host(v).empty(); }
+// A folder's address: the feed's own is it and the feed's name, which a
+// query or a fragment would swallow.
+bool is_site(std::string_view v) {
+  return !url_host(v).empty() &&
+         v.find_first_of("?#") == std::string_view::npos;
+}
 
 constexpr char kFileOrStdout[] = "a file name, or - for standard output";
 
@@ -65,7 +70,8 @@ constexpr OptionSpec kTable[] = {
              "page, as in https://bbs.example.org/files/",
      .text = &Options::site,
      .takes = is_site,
-     .wants = "an http or https URL, as in https://bbs.example.org/files/"},
+     .wants = "an http or https URL of a folder, with no ? or #, as in "
+              "https://bbs.example.org/files/"},
     {.name = "link-prefix",
      .value_name = "URL",
      .help = "link each file in the page, the feed and the JSON to URL, its "
