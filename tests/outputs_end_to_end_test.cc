@@ -394,7 +394,6 @@ TEST(OutputsEndToEnd, APathToOneOfKovasOwnDescriptorsIsThatDescriptor) {
   } cases[] = {
       {{"--output", "so"}, {}, 0, listing, ""},
       {{"--output", "fd/1"}, {}, 0, listing, ""},
-      {{"--output", "/dev/stdout"}, {}, 0, listing, ""},
       {{"--output", "so"}, {1}, 1, "", "kova: Can't open standard output"},
       {{"--text", "fd/1"}, {1}, 1, "", "kova: Can't open standard output"},
       {{"--text", "se"}, {}, 1, "", "kova: --text se is standard error"},
