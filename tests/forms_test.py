@@ -298,13 +298,18 @@ class EmptyRun(unittest.TestCase):
     def test_a_run_with_no_new_file_says_so(self):
         with tempfile.TemporaryDirectory() as tmp:
             cfg = byte_board(tmp)
-            r, forms = forms_of(tmp, cfg, ("--days", "0"))
             # Every entry is dated the day before: nothing is new today.
-            self.assertEqual(r.returncode, 0, r.stderr)
-            page = strict_html(forms["html"])
-            self.assertEqual([text_of(p) for p in page.iter("%sp" % HTML_NS)
-                              if p.get("class") == "nothing"],
-                             ["No new files in the 0 days up to 2026-03-15."])
+            for extra, sentence in (
+                    (("--days", "0"), "No new files dated 2026-03-15."),
+                    (("--days", "1", "--exclude", "1"),
+                     "No new files dated 2026-03-15 or the day before."),
+                    (("--days", "7", "--exclude", "1"),
+                     "No new files in the 7 days up to 2026-03-15.")):
+                r, forms = forms_of(tmp, cfg, extra)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                page = strict_html(forms["html"])
+                self.assertEqual([text_of(p) for p in page.iter("%sp" % HTML_NS)
+                                  if p.get("class") == "nothing"], [sentence])
 
 
 def atom_of(board, cfg, now, extra=()):
