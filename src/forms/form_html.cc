@@ -312,17 +312,20 @@ void area_not_read(HtmlForm& h, long area_number, const AreaRecord& area,
 // The sentence of a run with no new file.
 std::string nothing_new(const ListingInputs& in) {
   std::string date = iso_run_date(in.run_date);
+  // "In the 0 days up to" would say nothing a reader could follow.
+  const std::string in_days =
+      in.config.window_days >= 0 && in.config.window_days <= 1
+          ? "No new files " + dated_in_window(in) + "."
+          : "No new files in the " + std::to_string(in.config.window_days) +
+                " days up to " + date + ".";
   if (in.windows.empty() || windows_differ(in))
-    return in.windows.empty() ? "No new files in the " +
-                                    std::to_string(in.config.window_days) +
-                                    " days up to " + date + "."
+    return in.windows.empty() ? in_days
                               : "No new files since the areas' last listings.";
   std::string sentence = listing_window_sentence(in);
   // "New since ..." becomes "No new files since ...", its first sentence.
   if (sentence.rfind("New since", 0) == 0)
     return "No new files" + sentence.substr(3, sentence.find(". ") - 2);
-  return "No new files in the " + std::to_string(in.config.window_days) +
-         " days up to " + date + ".";
+  return in_days;
 }
 
 void grand_totals(HtmlForm& h, const FormTotals& totals) {

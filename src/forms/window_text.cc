@@ -17,8 +17,7 @@ bool same_window(const AreaWindow& a, const AreaWindow& b) {
 }
 
 std::string days_sentence(const ListingInputs& inputs) {
-  return "New files dated " + iso_run_date(inputs.run_date) + " or in the " +
-         std::to_string(inputs.config.window_days) + " days before.";
+  return "New files " + dated_in_window(inputs) + ".";
 }
 
 std::string window_sentence(const ListingInputs& inputs, const AreaWindow& w) {
@@ -61,6 +60,14 @@ MarkedWindows marked_windows(const ListingInputs& inputs) {
 
 }  // namespace
 
+std::string dated_in_window(const ListingInputs& inputs) {
+  std::string dated = "dated " + iso_run_date(inputs.run_date);
+  const int days = inputs.config.window_days;
+  if (days == 0) return dated;
+  if (days == 1) return dated + " or the day before";
+  return dated + " or in the " + std::to_string(days) + " days before";
+}
+
 bool windows_differ(const ListingInputs& inputs) {
   return marked_windows(inputs).differ;
 }
@@ -73,9 +80,8 @@ std::string listing_window_sentence(const ListingInputs& inputs) {
            "on different days, and each says which days it shows.";
   std::string sentence = window_sentence(inputs, *m.first);
   if (m.first_runs)
-    sentence += " An area not listed before shows the files dated " +
-                iso_run_date(inputs.run_date) + " or in the " +
-                std::to_string(inputs.config.window_days) + " days before.";
+    sentence += " An area not listed before shows the files " +
+                dated_in_window(inputs) + ".";
   return sentence;
 }
 
