@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,7 @@ OutputPlace output_place(const std::string& path) {
     if (::fstat(fd, &st) == 0) {
       p.file = identity_of_stat(st);
       p.device = S_ISCHR(st.st_mode);
+      if (p.device) p.device_number = st.st_rdev;
     }
   } else {
     p = file_place(path);
@@ -65,10 +67,18 @@ OutputPlace output_place(const std::string& path) {
          S_ISBLK(st.st_mode))) {
       p.kind = OutputKind::kStream;
       p.device = S_ISCHR(st.st_mode);
+      if (p.device) p.device_number = st.st_rdev;
     }
   }
-  p.on_the_terminal = p.kind != OutputKind::kFile && out_known &&
-                      p.file == identity_of_stat(out) && stdout_is_terminal();
+  // One terminal may have several device nodes (/dev/pts/3 and a link to
+  // it, /dev/tty for the controlling one): the device is what counts.
+  const unsigned long long kControllingTerminal = makedev(5, 0);
+  p.on_the_terminal =
+      p.kind != OutputKind::kFile && out_known && stdout_is_terminal() &&
+      (p.file == identity_of_stat(out) ||
+       (p.device && S_ISCHR(out.st_mode) &&
+        (p.device_number == static_cast<unsigned long long>(out.st_rdev) ||
+         p.device_number == kControllingTerminal)));
   return p;
 }
 

@@ -31,6 +31,7 @@ struct OutputPlace {
   // A stream onto a character device (a terminal, /dev/null): one that a
   // run may also read from (/dev/stdin typed on the terminal) unharmed.
   bool device = false;
+  unsigned long long device_number = 0;  // which device, for a terminal
 };
 
 // "-" is standard output. An existing name is told by what it is (not
