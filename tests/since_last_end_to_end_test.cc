@@ -294,6 +294,12 @@ TEST(SinceLastEndToEnd, TheStateMustBeAFileOfItsOwn) {
       {{"--since-last", "-"}, "invalid argument '-' for '--since-last'"},
       {{"--since-last", "/dev/null"}, "is no file"},
       {{"--since-last", "x.json", "--json", "x.json"}, "names the same file"},
+      // An input named as the state is refused as one, never offered for
+      // removal as a state that is not kova's.
+      {{"--since-last", "../kova.cfg"},
+       "is the configuration file of this run"},
+      {{"--since-last", "../c/BBS/mwork/farea.dat"},
+       "is the file-area file of this run"},
       {{"--atom", "f.atom"}, "option '--atom' needs '--site' too"},
       {{"--atom", "f.atom", "--site", "bbs.example.org"},
        "an http or https URL"},
