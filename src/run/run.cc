@@ -238,21 +238,20 @@ int list_new_files(const CommandLine& cl,
   if (Outcome read = read_configuration(cl, screen, inputs, shared);
       read.failed())
     return end_run(screen, read);
+  terminal_take_keys(screen.terminal);
+  if (Outcome set_up = set_up_board(cl, screen, inputs, shared, areas);
+      set_up.failed())
+    return end_run(screen, set_up);
   // The state is read before any area, so that a state that is not
   // kova's leaves every output as it was.
   const bool since_last = !cl.options.since_last.empty();
   SinceLastState marks;
   if (since_last) {
     inputs.since_last_bound = cl.options.days;
-    if (Outcome read = read_since_last_file(cl.options.since_last, marks);
+    if (Outcome read = read_since_last_file(
+            cl.options.since_last, inputs.config_file, areas.file, marks);
         read.failed())
       return end_run(screen, read);
-  }
-  terminal_take_keys(screen.terminal);
-  if (Outcome set_up = set_up_board(cl, screen, inputs, shared, areas);
-      set_up.failed())
-    return end_run(screen, set_up);
-  if (since_last) {
     std::string warnings;
     set_area_windows(inputs, areas, marks, cl.options.since_last, warnings);
     if (!warnings.empty()) tell_problem(screen.status, warnings);

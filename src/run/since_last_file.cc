@@ -17,12 +17,23 @@ Outcome unusable(const std::string& path, const std::string& what, int error) {
 
 }  // namespace
 
-Outcome read_since_last_file(const std::string& path, SinceLastState& state) {
+Outcome read_since_last_file(const std::string& path,
+                             const FileIdentity& config,
+                             const FileIdentity& area_file,
+                             SinceLastState& state) {
   FileHandle file;
   if (int err = open_for_reading(path, file)) {
     if (err == ENOENT) return {};
     return unusable(path, "", err);
   }
+  const FileIdentity read = identity_of(file);
+  const char* input = !read.known         ? nullptr
+                      : read == config    ? "the configuration file"
+                      : read == area_file ? "the file-area file"
+                                          : nullptr;
+  if (input != nullptr)
+    return refusal("kova: --since-last " + stderr_host_text(path) + " is " +
+                   input + " of this run\n");
   if (!file.regular) return unusable(path, "it is not a regular file", 0);
   std::string text;
   char block[64 * 1024];
