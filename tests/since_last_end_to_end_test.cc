@@ -136,7 +136,9 @@ TEST(SinceLastEndToEnd,
        1,
        {},
        false,
-       "kova.state is as it was"},
+       // The state's note ("kova: .../kova.state is as it was") follows
+       // the failure it comes of.
+       "No such file or directory)\nkova: "},
       {"so the next run lists the same entries",
        noon_utc(2026, 12, 24),
        nullptr,
