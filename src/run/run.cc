@@ -259,13 +259,13 @@ int list_new_files(const CommandLine& cl,
   show_banner(screen.status, kProgramVersion);
   Outcome outcome = write_outputs(cl, inputs, areas, shared, outputs,
                                   since_last ? &marks : nullptr, screen);
-  // The marks move only with a run whose every output is in place.
+  const int status = end_run(screen, outcome);
+  // The marks move only with a run whose every output is in place: said
+  // after the failure that kept them.
   if (outcome.failed() && since_last)
-    tell_problem(screen.status,
-                 "kova: " + stderr_host_text(cl.options.since_last) +
-                     " is as it was: the next run lists these new files "
-                     "again\n");
-  return end_run(screen, outcome);
+    write_stderr("kova: " + stderr_host_text(cl.options.since_last) +
+                 " is as it was: the next run lists these new files again\n");
+  return status;
 }
 
 }  // namespace
