@@ -80,8 +80,15 @@ for c in "tools/deps package" "export SOURCE_DATE_EPOCH=" \
 done
 deb=build-sample/kova_1.4_amd64.deb
 # lintian's info tags hold the rest: binary-has-unneeded-section for a
-# .comment left in the binary, the hardening-no-* tags.
+# .comment left in the binary, the hardening-no-* tags. A "misspelling"
+# that no source file holds is two neighbouring blocks of message text
+# (README), and passes.
 lint=$(eval "$(readme_command "lintian ")" 2>/dev/null) || true
+lint=$(while IFS= read -r tag; do
+  word=$(sed -n 's/^I: kova: spelling-error-in-binary \([^ ]*\) .*/\1/p' <<<"$tag")
+  [ -n "$word" ] && ! grep -rqiw -- "$word" src && continue
+  printf '%s\n' "$tag"
+done <<<"$lint" | sed '/^$/d')
 check "lintian finds nothing in the package: $lint" test -z "$lint"
 check "the package's copyright holds LICENSE's text" \
   cmp -s <(sed -n '/^Permission/,$p' LICENSE) \
