@@ -278,9 +278,15 @@ class ColourAndLinks(unittest.TestCase):
                 f.write("A B&%.ZIP".ljust(13).encode() + b"1".rjust(11)
                         + b"03-14-26 \x1b[1;33mYellow\x1b[0m plain"
                         b"\x1b[2J\x1b[34mblue\r\n")
+            # A BBS name in colour: the page shows its text, as the feed does.
+            with open(cfg, "wb") as f:
+                f.write(b"C:\\BBS\r\n\x1b[1;33mGold\x1b[0m BBS\r\nx\r\n7\r\nx\r\n")
             r, forms = forms_of(tmp, cfg, ("--link-prefix", "https://dl.example/f/"))
             self.assertEqual(r.returncode, 0, r.stderr)
-            row = [r for r in strict_html(forms["html"]).iter("%str" % HTML_NS)
+            page = strict_html(forms["html"])
+            self.assertEqual(text_of(page.find(".//%sh1" % HTML_NS)), "New files on Gold BBS")
+            self.assertTrue(text_of(page.find(".//%stitle" % HTML_NS)).startswith("Gold BBS: "))
+            row = [r for r in page.iter("%str" % HTML_NS)
                    if r.get("class") == "entry"][0]
             spans = [(s.get("class"), text_of(s)) for s in row[3].iter("%sspan" % HTML_NS)]
             self.assertEqual(spans, [("c11 b", "Yellow"), ("c4", "blue")])
