@@ -73,6 +73,7 @@ struct HtmlForm {
   const ListingInputs* inputs = nullptr;
   bool windows_differ = false;
   std::string utf8;
+  std::string bare;  // a name without its escape sequences
   std::string page;  // the next piece of the page, sent whole
   long area_number = 0;
   std::string area_name;  // CP437, for the index
@@ -118,6 +119,14 @@ void add_text(HtmlForm& h, std::string_view cp437) {
   h.utf8.clear();
   append_form_utf8(h.utf8, cp437);
   add_escaped(h, h.utf8, true);
+}
+
+// A name from the BBS's data (the board's, an area's): its text without
+// the escape sequences a sysop may have coloured it with.
+void add_name(HtmlForm& h, std::string_view cp437) {
+  h.bare.clear();
+  append_without_escapes(h.bare, cp437);
+  add_text(h, h.bare);
 }
 
 // Text that is UTF-8 already (a URL, a sentence of kova's).
@@ -184,7 +193,7 @@ void area_heading(HtmlForm& h, long area_number, const AreaRecord& area,
       "<section id=\"area-" + n + "\" class=\"" + cls + "\">\n<h2>Area " + n;
   if (!area.area_name.empty()) {
     h.page += ": ";
-    add_text(h, area.area_name);
+    add_name(h, area.area_name);
   }
   h.page += "</h2>\n";
 }
@@ -278,7 +287,7 @@ void index_item(HtmlForm& h, long area_number, std::string_view name,
   if (name.empty())
     h.page += "Area " + n;
   else
-    add_text(h, name);
+    add_name(h, name);
   h.page += "</a> " + after + "</li>\n";
   send(h, h.index);
 }
@@ -338,7 +347,7 @@ void grand_totals(HtmlForm& h, const FormTotals& totals) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, "
       "initial-scale=1\">\n<title>";
-  add_text(h, inputs.config.bbs_name);
+  add_name(h, inputs.config.bbs_name);
   h.page += inputs.config.bbs_name.empty() ? "New files" : ": new files";
   h.page += " on " + date;
   if (inputs.windows.empty()) h.page += ", window " + days + " days";
@@ -347,7 +356,7 @@ void grand_totals(HtmlForm& h, const FormTotals& totals) {
   h.page += "</style>\n</head>\n<body>\n<header>\n<h1>New files";
   if (!inputs.config.bbs_name.empty()) {
     h.page += " on ";
-    add_text(h, inputs.config.bbs_name);
+    add_name(h, inputs.config.bbs_name);
   }
   h.page +=
       "</h1>\n<p>Listed on <time datetime=\"" + date + "\">" + date + "</time>";
