@@ -286,6 +286,24 @@ TEST(SinceLastEndToEnd,
   }
 }
 
+TEST(SinceLastEndToEnd, AStateTheDiskCannotReadIsNotOfferedForRemoval) {
+  // Its marks are sound, only unreadable now: removed, they would take
+  // with them what the first run's window no longer reaches.
+  NightlyBoard b;
+  b.add(1, "A1.ZIP", "12-20-26");
+  write_file(
+      b.state,
+      "{\"kind\":\"kova since-last state\",\"format_version\":1,"
+      "\"areas\":[{\"number\":1,\"mark\":\"2026-12-01\",\"keys\":[]}]}\n");
+  RunOptions o;
+  with_file_fault(o, "KOVA_TEST_READ_FAILS", "0:" + b.state);
+  RunResult r = b.run(noon_utc(2026, 12, 21), {}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Input/output error"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Remove it"), std::string::npos) << r.err;
+  EXPECT_FALSE(file_exists(b.board.listing_path()));
+}
+
 TEST(SinceLastEndToEnd, TheStateMustBeAFileOfItsOwn) {
   PlainBoard b;
   b.area("Uploads", crlf(new_entry("A.ZIP", 1)));
