@@ -1,5 +1,7 @@
 #include "console/problem_lines.h"
 
+#include <cerrno>
+
 #include "console/status_screen.h"
 #include "platform/dos_path.h"
 #include "platform/file_errors.h"
@@ -85,7 +87,14 @@ std::string no_entry_line_line(long area_number, std::string_view dos_path) {
 std::string state_unusable_line(const std::string& path,
                                 const std::string& what, int error) {
   std::string why = error != 0 ? system_words(error) : stderr_host_text(what);
+  // A state that was read and is not kova's, or a directory in its place,
+  // is removed to start afresh; one the system would not give (no
+  // permission, a failing disk) may hold sound marks, which removing it
+  // would lose.
+  const bool remove = error == 0 || error == EISDIR;
   return "kova: Can't use " + stderr_host_text(path) +
          " as the state of --since-last: " + why +
-         ". Remove it to start afresh: the next run is then a first run.\n";
+         (remove ? ". Remove it to start afresh: the next run is then a first "
+                   "run.\n"
+                 : ".\n");
 }

@@ -20,6 +20,7 @@ std::string area_file_unopened_line(const std::string& dos_path,
                                     const std::string& host_path, int error);
 // The warning for a list of which no line is an entry line.
 std::string no_entry_line_line(long area_number, std::string_view dos_path);
-// A --since-last state that is not kova's, and how to start afresh.
+// A --since-last state that is not kova's, and how to start afresh; one
+// the system would not give (`error`), and no word of removing it.
 std::string state_unusable_line(const std::string& path,
                                 const std::string& what, int error);
