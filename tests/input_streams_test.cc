@@ -170,3 +170,34 @@ TEST(InputStreams, AFifoListWithNowhereToKeepItsCopyIsAListThatCannotBeOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputStreams, AListThatNeverEndsStopsBeingReadWhenItsCopyIsFull) {
+  // /dev/zero as a list, named by mistake: once its copy has no more room,
+  // the rest of it is never wanted.
+  PlainBoard b;
+  b.record("Endless");
+  ASSERT_EQ(::symlink("/dev/zero", b.list_path(1).c_str()), 0);
+  b.area("After", new_entry("AFTER.ZIP", 7));
+  const std::string tmp = b.dir / "tmp";
+  ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+  RunOptions o;
+  with_file_fault(o, "KOVA_TEST_WRITE_ROOM", "1048576");
+  o.env["TMPDIR"] = tmp;
+  Watchdog dog;
+  o.on_started = [&](int pid) { dog.watch(pid, 10); };
+  RunResult r = b.run(o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "kova: Can't open Files.lst in C:\\BBS\\AREA1 (area 1, "
+            "C:\\BBS\\AREA1\\FILES.BBS at " +
+                b.list_path(1) + ": cannot copy it into " + tmp +
+                ": No space left on device)\n");
+  EXPECT_EQ(b.listing(),
+            expected_header() +
+                section(2, "After", new_entry("AFTER.ZIP", 7), 1, 7) +
+                expected_totals(1, 7));
+}
+
+}  // namespace
