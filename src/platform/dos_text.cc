@@ -10,6 +10,13 @@ constexpr char kCtrlZ = 26;
 
 // Fetches the next block; false at the end of the file or on an error.
 bool fetch_block(DosTextReader& r, bool& failed) {
+  failed = false;
+  // A copy that failed is a reading lost: the rest of a stream that may
+  // never end (/dev/zero) is not wanted.
+  if (r.copy != nullptr && r.copy_error != 0) {
+    r.ended = true;
+    return false;
+  }
   long got = read_some(*r.file, r.buf, r.cap);
   failed = got < 0;
   if (failed) r.read_error = errno;

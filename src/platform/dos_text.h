@@ -24,7 +24,8 @@ struct DosTextReader {
   // a regular file).
   bool came_short = false;
   // When set, every block read is written here too: a stream's one reading
-  // kept for a second. The first failure of that is kept.
+  // kept for a second. The first failure of that is kept, and ends the
+  // reading.
   const FileHandle* copy = nullptr;
   int copy_error = 0;
   int read_error = 0;  // the errno of a read that failed, which ended it
