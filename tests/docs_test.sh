@@ -161,8 +161,10 @@ run_on_board() {
 
 # The installed manual, its lines continued with a backslash joined.
 manual() { zcat "$1" | sed -e ':a' -e '/\\$/{N;s/\\\n//;ba' -e '}'; }
-cron=$(manual "$root/share/man/man1/kova.1.gz" | grep -m1 '^30 6 \* \* \* ') ||
-  fail "the manual has no crontab line"
+# Read to its end: a grep that stops at the first match would leave zcat
+# writing into a closed pipe, a failure under pipefail.
+cron=$(manual "$root/share/man/man1/kova.1.gz" | grep '^30 6 \* \* \* ' | sed -n 1p)
+[ -n "$cron" ] || fail "the manual has no crontab line"
 check "README's crontab line is the manual's" test "$(readme_command "30 6 * * *")" = "$cron"
 check "the installed crontab example is the manual's line" \
   test "$(grep -v '^#' "$root/share/doc/kova/examples/kova.crontab")" = "$cron"
