@@ -3,7 +3,9 @@
 // output, which leaves every output as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -515,6 +517,26 @@ TEST(OutputsEndToEnd, AFifoWithNoReaderIsWaitedForAndSaidSo) {
                          "\nkova: stopped by SIGTERM; " + b.listing_path() +
                          " was not written; " + fifo + " was not written\n");
     EXPECT_FALSE(file_exists(b.listing_path()));
+  }
+  {
+    SCOPED_TRACE("a socket, which no reader ever opens");
+    const std::string socket_path = b.out + "/sock";
+    int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(
+        ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+        0);
+    Watchdog dog;
+    RunOptions o;
+    o.on_started = [&](int pid) { dog.watch(pid, 5); };
+    RunResult r = b.run_with({"--output", socket_path}, o);
+    ::close(s);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kova: Can't open " + socket_path +
+                         " (No such device or address)\n");
   }
 }
 
