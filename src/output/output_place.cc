@@ -99,6 +99,14 @@ int open_stream(const std::string& path, FileHandle& out,
   for (;;) {
     fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 || (errno != ENXIO && errno != EINTR)) break;
+    // Only a FIFO gets a reader by waiting: a socket or a device with no
+    // driver behind it says ENXIO for ever.
+    struct stat st;
+    if (errno == ENXIO &&
+        (::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))) {
+      errno = ENXIO;
+      break;
+    }
     signals_attend();
     if (!told && hook.waiting != nullptr &&
         monotonic_milliseconds() - start >= kWaitTellMilliseconds) {
