@@ -136,6 +136,12 @@ int compare_key(const DirListing& listing, const DirListing::Key& k,
                        text.data, text.size);
 }
 
+// A large folder's text is not kept at twice its size; a small one keeps
+// its room for the next listing.
+void trim_room(std::string& text) {
+  if (text.capacity() > 2 * text.size() + 4096) text.shrink_to_fit();
+}
+
 // The sorted listing of `dir`, read on first use and kept while lookups
 // need it. A directory that cannot be read gives nullptr and is not kept:
 // it has no matches, yet names in it may still be reachable as written.
@@ -145,9 +151,22 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
     it->second.last_lookup = cache.lookups;
     return &it->second;
   }
-  DirListing listing;
+  // The spare's room is reused, its node and key too.
+  auto node = std::move(cache.spare);
+  if (node.empty()) {
+    cache.listings.emplace(dir, DirListing{});
+    node = cache.listings.extract(dir);
+  }
+  DirListing& listing = node.mapped();
+  listing.name_text.clear();
+  listing.key_text.clear();
+  listing.names.clear();
+  listing.keys.clear();
   std::string& text = listing.name_text;
-  if (!read_names(dir, text)) return nullptr;
+  if (!read_names(dir, text)) {
+    cache.spare = std::move(node);
+    return nullptr;
+  }
   listing.last_lookup = cache.lookups;
   const size_t count =
       static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
@@ -164,7 +183,7 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
   // Sized once the names are in: a large folder's listing is not grown
   // piece by piece.
   text.append(kHeadBytes, '\0');
-  text.shrink_to_fit();
+  trim_room(text);
   if (count > 1)
     std::sort(listing.names.begin(), listing.names.end(),
               [&](DirListing::Piece a, DirListing::Piece b) {
@@ -200,7 +219,7 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
     }
   }
   keys.append(kHeadBytes, '\0');
-  keys.shrink_to_fit();
+  trim_room(keys);
   if (listing.keys.size() > 1)
     std::sort(listing.keys.begin(), listing.keys.end(),
               [&](const DirListing::Key& a, const DirListing::Key& b) {
@@ -209,7 +228,8 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
                                   keys.data() + b.text.at, b.text.length);
                 return order != 0 ? order < 0 : a.name < b.name;
               });
-  return &cache.listings.emplace(dir, std::move(listing)).first->second;
+  node.key() = dir;
+  return &cache.listings.insert(std::move(node)).position->second;
 }
 
 bool has_name(const DirListing& listing, std::string_view name) {
@@ -387,6 +407,7 @@ const std::string& cached_drive_root(DosPathCache& cache, char letter) {
 
 SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
   SplitPath split;
+  split.parts.reserve(8);  // a path's usual depth, in one allocation
   size_t pos = 0;
   char drive = drive_of(dos_path);
   if (drive != 0) {
@@ -433,10 +454,12 @@ std::string find_split_path(DosPathCache& cache, const SplitPath& split) {
   }
   // What this lookup did not ask for, the next will not either.
   for (auto it = cache.listings.begin(); it != cache.listings.end();) {
-    if (it->second.last_lookup != cache.lookups)
-      it = cache.listings.erase(it);
-    else
+    if (it->second.last_lookup == cache.lookups)
       ++it;
+    else if (cache.spare.empty())
+      cache.spare = cache.listings.extract(it++);
+    else
+      it = cache.listings.erase(it);
   }
   return found;
 }

@@ -43,6 +43,9 @@ struct DirListing {
 // stays that of one path's folders however many areas there are.
 struct DosPathCache {
   std::unordered_map<std::string, DirListing> listings;
+  // A listing no longer asked for, kept with its node and its room for the
+  // next folder listed: a board with a folder an area lists one an area.
+  std::unordered_map<std::string, DirListing>::node_type spare;
   uint64_t lookups = 0;
   // The steps of the last path found, from its drive's root. The leading
   // folders that were the first name tried at their step are where the next
