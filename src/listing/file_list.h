@@ -66,38 +66,49 @@ using entry_line_detail::kDashes;
 // is v = 0x34392D37302D3330 (byte 0 is the date's first position).
 static_assert(kDashes == 0x00002D00002D0000 &&
               kDashBytes == 0x0000FF0000FF0000);
-// Once the dashes are known, they count as digits 0.
-constexpr uint64_t kZeros = 0x3030303030303030;  // '0' in every byte
+// Once the dashes are known, each byte's text as it stands in 00-00-00:
+// what remains of a digit is its value, and of a dash 0.
+constexpr uint64_t kUsualZeros = 0x30302D30302D3030;
 // Added to a byte: reaches 0x80 from 10 up (0x80 - 10). A byte from 0x80 up
 // shows in its own top bit, whatever it carries.
 constexpr uint64_t kPastNine = 0x7676767676767676;
 constexpr uint64_t kTopBits = 0x8080808080808080;
 // Where month, day and year stand once each digit pair is one number.
 constexpr int kMonthShift = 0, kDayShift = 24, kYearShift = 48;
+// How far past its year's key a date's key can lie: December's days before
+// it and a day of 99.
+constexpr int64_t kLatestInYear = kDaysBeforeMonth[11] + 99;
 
-// For MM-DD-YY in digits, the date's key, as the window's first_key counts
-// days; false for any other text, for the exact reading to decide.
-inline bool usual_date_key(uint64_t v, int64_t& key) {
+// For MM-DD-YY in digits, its digit pairs as numbers; false for any other
+// text, for the exact reading to decide.
+inline bool usual_date_pairs(uint64_t v, uint64_t& pairs) {
   // The digits' values, the dashes as 0: 0x0409000700000300.
-  uint64_t x = (v ^ kZeros) & ~kDashBytes;
+  const uint64_t x = v ^ kUsualZeros;
   // Every byte 0 to 9: (x + kPastNine) | x is 0x7E7F767F76767B76, no top bit.
   if ((((x + kPastNine) | x) & kTopBits) != 0) return false;
   // Byte i becomes ten times digit i plus digit i + 1, never past 99, so no
   // byte carries into the next: 0x285E094607001E03, whose bytes 0, 3 and 6
   // are 3, 7 and 94.
-  uint64_t pairs = x * 10 + (x >> 8);
-  key = kListMonthKey.of[(pairs >> kMonthShift) & 0xFF] +
-        static_cast<int64_t>((pairs >> kDayShift) & 0xFF) +
-        kListYearKey.of[(pairs >> kYearShift) & 0xFF];
+  pairs = x * 10 + (x >> 8);
   return true;
+}
+
+inline int64_t year_key_of(uint64_t pairs) {
+  return kListYearKey.of[(pairs >> kYearShift) & 0xFF];
+}
+
+// The date's key, as the window's first_key counts days.
+inline int64_t date_key_of(uint64_t pairs) {
+  return kListMonthKey.of[(pairs >> kMonthShift) & 0xFF] +
+         static_cast<int64_t>((pairs >> kDayShift) & 0xFF) + year_key_of(pairs);
 }
 
 // For MM-DD-YY in digits, whether the date lies in the window; otherwise
 // -1, for the exact reading to decide.
 inline int usual_date_is_new(const NewDateWindow& window, uint64_t v) {
-  int64_t key;
-  if (!usual_date_key(v, key)) return -1;
-  return key >= window.first_key;
+  uint64_t pairs;
+  if (!usual_date_pairs(v, pairs)) return -1;
+  return date_key_of(pairs) >= window.first_key;
 }
 
 }  // namespace file_list_detail

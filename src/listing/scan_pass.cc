@@ -35,16 +35,23 @@ template <bool kWithKnown>
                                          size_t from) {
   using namespace file_list_detail;
   const int64_t first_key = window.first_key;
+  // A year whose key is below this has every date before the window: most
+  // entries are told old by their year alone.
+  const int64_t old_year_below = first_key - kLatestInYear;
   const FileListLine* const end = reads.read + reads.count;
   for (const FileListLine* line = reads.read + from; line != end; ++line) {
     bool is_new;
     if (line->length >= kEntryDescriptionStart) [[likely]] {
       const uint64_t v = date_bytes(line->text);
       if ((v & kDashBytes) != kDashes) continue;  // a continuation
-      int64_t key;
-      is_new = usual_date_key(v, key)
-                   ? key >= first_key
-                   : entry_is_new_exact(window, line->text, line->length);
+      uint64_t pairs;
+      if (usual_date_pairs(v, pairs)) {
+        const int64_t year_key = year_key_of(pairs);
+        if (year_key < old_year_below) continue;
+        is_new = date_key_of(pairs) >= first_key;
+      } else {
+        is_new = entry_is_new_exact(window, line->text, line->length);
+      }
     } else {
       is_new = is_entry_line(line->text, line->length) &&
                entry_is_new_exact(window, line->text, line->length);
