@@ -86,7 +86,9 @@ TEST(Options, OutputsComeListingFirstThenFormsInTheTablesOrderThenState) {
       got.push_back(r.option + " " + r.path + " " + r.shown);
       // A form's request names the row that makes it.
       if (r.role == OutputRole::kForm)
-        EXPECT_EQ("--" + std::string(option_table()[r.form].name), r.option);
+        EXPECT_EQ("--" + std::string(
+                             option_table()[static_cast<size_t>(r.form)].name),
+                  r.option);
       else
         EXPECT_EQ(r.option.empty() || r.option == "--output",
                   r.role == OutputRole::kListing)

@@ -21,7 +21,9 @@ namespace {
 
 std::string noon_utc(int year, unsigned month, unsigned day) {
   using namespace std::chrono;
-  sys_seconds t = sys_days(std::chrono::year(year) / month / day) + hours(12);
+  sys_seconds t = sys_days(std::chrono::year(year) / std::chrono::month(month) /
+                           std::chrono::day(day)) +
+                  hours(12);
   return std::to_string(t.time_since_epoch().count());
 }
 

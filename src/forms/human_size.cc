@@ -32,7 +32,8 @@ std::string human_size(WideCount bytes) {
     return d + std::string(static_cast<size_t>(digits - 33), '0') + " " +
            kUnits[kLastUnit];
   int point = digits - unit * 3;  // 1 to 3 digits before the point
-  std::string text = d.substr(0, point);
-  if (point < static_cast<int>(d.size())) text += "." + d.substr(point);
+  const auto at = static_cast<size_t>(point);
+  std::string text = d.substr(0, at);
+  if (at < d.size()) text += "." + d.substr(at);
   return text + " " + kUnits[unit];
 }

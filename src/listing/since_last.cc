@@ -26,9 +26,9 @@ int64_t day_key(int year, int month, int day) {
 bool read_iso_date(std::string_view s, int& year, int& month, int& day) {
   if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
   int v[3] = {0, 0, 0};
-  const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
+  const size_t from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
   for (int i = 0; i < 3; ++i)
-    for (int at = from[i]; at < to[i]; ++at) {
+    for (size_t at = from[i]; at < to[i]; ++at) {
       if (s[at] < '0' || s[at] > '9') return false;
       v[i] = v[i] * 10 + (s[at] - '0');
     }

@@ -147,7 +147,8 @@ void start_writers(const OutputSet& outputs, const FormSettings& settings,
   for (size_t i = 1; i < outputs.outputs.size(); ++i) {
     const SetOutput& out = *outputs.outputs[i];
     if (out.request.role != OutputRole::kForm) continue;
-    const OptionSpec& row = option_table()[out.request.form];
+    const OptionSpec& row =
+        option_table()[static_cast<size_t>(out.request.form)];
     forms_add(forms, row.form(output_handle(out).fd, settings), out.file.path);
   }
 }
