@@ -220,6 +220,40 @@ TEST_F(DosPathTest, ALookupKeepsOnlyTheListingsItAskedFor) {
             root_ + "/c/bbs/Files/UTILS/Files.BBS");
 }
 
+TEST_F(DosPathTest, AListingMadeInAnotherFoldersRoomHoldsOnlyItsOwnNames) {
+  // Each area's folder is listed in the room of the one before, which held
+  // more names, or others: none of them may still be found there.
+  const struct {
+    const char* folder;
+    std::vector<std::string> names;
+  } folders[] = {
+      {"b1", {"one.bbs", "two.bbs", "three.bbs", "four.bbs"}},
+      {"b2", {"two.bbs"}},
+      {"b3", {"five.bbs"}},
+  };
+  for (const auto& f : folders)
+    for (const std::string& name : f.names) {
+      fs::create_directories(root_ + "/c/bbs/Files/" + f.folder);
+      std::ofstream(root_ + "/c/bbs/Files/" + f.folder + "/" + name) << "x";
+    }
+  const std::string files = root_ + "/c/bbs/Files/";
+  const struct {
+    const char* dos;
+    std::string host;
+  } lookups[] = {
+      {"C:\\BBS\\FILES\\B1\\FOUR.BBS", files + "b1/four.bbs"},
+      {"C:\\BBS\\FILES\\B2\\FOUR.BBS", files + "b2/FOUR.BBS"},
+      {"C:\\BBS\\FILES\\B2\\TWO.BBS", files + "b2/two.bbs"},
+      {"C:\\BBS\\FILES\\B3\\TWO.BBS", files + "b3/TWO.BBS"},
+      {"C:\\BBS\\FILES\\B3\\FIVE.BBS", files + "b3/five.bbs"},
+      {"C:\\BBS\\FILES\\B1\\FIVE.BBS", files + "b1/FIVE.BBS"},
+      {"C:\\BBS\\FILES\\B1\\ONE.BBS", files + "b1/one.bbs"},
+  };
+  DosPathCache cache;
+  for (const auto& l : lookups)
+    EXPECT_EQ(find_dos_path(cache, l.dos), l.host) << l.dos;
+}
+
 // Names a DOS board leaves on a Linux disk in other spellings, each looked
 // up from the record's CP437 bytes in a fresh cache:
 //   M\xc3\x9cSIK (UTF-8 Ü)      m\xc3\xbcsik/LIST (UTF-8 ü, lower case)
