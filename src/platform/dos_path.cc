@@ -46,10 +46,16 @@ std::string drive_root(char letter) {
 }
 
 // `base` empty stands for the current directory.
+void append_name(std::string& path, std::string_view name) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+}
+
 std::string join(const std::string& base, std::string_view name) {
-  std::string out = base;
-  if (!out.empty() && out.back() != '/') out += '/';
-  out += name;
+  std::string out;
+  out.reserve(base.size() + 1 + name.size());  // one allocation, not two
+  out = base;
+  append_name(out, name);
   return out;
 }
 
@@ -275,7 +281,7 @@ Matches matches_of(const DirListing& listing, std::string_view component) {
 // The drive's root (empty: the current directory) and the components.
 struct SplitPath {
   std::string base;
-  std::vector<std::string_view> parts;
+  std::vector<std::string_view>& parts;  // the cache's, its room kept
 };
 
 struct Lookup {
@@ -406,8 +412,8 @@ const std::string& cached_drive_root(DosPathCache& cache, char letter) {
 }
 
 SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
-  SplitPath split;
-  split.parts.reserve(8);  // a path's usual depth, in one allocation
+  SplitPath split{{}, cache.split_parts};
+  split.parts.clear();
   size_t pos = 0;
   char drive = drive_of(dos_path);
   if (drive != 0) {
@@ -425,7 +431,7 @@ SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
 
 std::string joined(const SplitPath& split) {
   std::string written = split.base;
-  for (std::string_view p : split.parts) written = join(written, p);
+  for (std::string_view p : split.parts) append_name(written, p);
   return written;
 }
 
@@ -490,7 +496,7 @@ std::string dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
     } else {
       known = false;
     }
-    host = join(host, part);
+    append_name(host, part);
   }
   return host;
 }

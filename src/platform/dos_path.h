@@ -59,6 +59,8 @@ struct DosPathCache {
     bool first = false;    // the first name tried at its step
   };
   std::vector<Step> steps;
+  // The parts of the path being looked up, their room kept.
+  std::vector<std::string_view> split_parts;
   std::string steps_base;
   size_t known_folders = 0;  // leading steps to start below
   // Each drive's root as its KOVA_DRIVE_ variable gives it, read once.
