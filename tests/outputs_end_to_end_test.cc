@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "file_faults.h"
@@ -544,49 +547,115 @@ TEST(OutputsEndToEnd, AFifoWithNoReaderIsWaitedForAndSaidSo) {
 
 namespace {
 
+// The writing side of a hold FIFO, once the run reads it: -1 when no run
+// came to it within `seconds`, so that a run that never gets there fails
+// the test rather than hangs it.
+int open_hold(const std::string& hold, int seconds) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    int fd = ::open(hold.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != ENXIO) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
 TEST(OutputsEndToEnd, TwoRunsAtOnceLeaveTheOutputsOfOneOfThem) {
   // The first run is held after its first rename (kova.lst in place,
   // the forms not yet) while the second runs; each run's window gives it
   // outputs of its own.
-  PlainBoard b;
-  b.area("Area 1", new_entry("RECENT.ZIP", 1) +
-                       crlf(entry_line("OLDER.ZIP", "2", list_date(20),
-                                       "twenty days back\n")));
-  const std::vector<std::string> outputs = {
-      "--text", "kova.txt", "--html", "kova.html", "--json", "kova.json"};
-  const std::string names[] = {"kova.lst", "kova.txt", "kova.html",
-                               "kova.json"};
-  const std::string hold = b.dir / "hold";
-  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
-  RunResult first, second;
-  std::thread first_run([&] {
-    std::vector<std::string> args = {"--days", "7"};
-    args.insert(args.end(), outputs.begin(), outputs.end());
+  const struct {
+    const char* label;
+    // The outputs' directory as the runs' user sees it, 0: theirs, as
+    // they are; else a drop box of that mode, holding old files, that
+    // nobody may read (the lock is on each old file then).
+    mode_t drop_box;
+    // A sticky one, whose old files are another user's: the rename is
+    // refused and each is copied into, under the lock the run holds.
+    mode_t old_files;
+  } cases[] = {
+      {"a directory the runs may read", 0, 0},
+      {"a drop box", 0333, 0644},
+      {"a sticky drop box, the old files another user's", 01733, 0666}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    PlainBoard b;
+    b.area("Area 1", new_entry("RECENT.ZIP", 1) +
+                         crlf(entry_line("OLDER.ZIP", "2", list_date(20),
+                                         "twenty days back\n")));
+    const std::vector<std::string> outputs = {
+        "--text", "kova.txt", "--html", "kova.html", "--json", "kova.json"};
+    const std::string names[] = {"kova.lst", "kova.txt", "kova.html",
+                                 "kova.json"};
+    const std::string hold = b.dir / "hold";
+    ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
     RunOptions o;
-    with_file_fault(o, "KOVA_TEST_HOLD", "renameat:2:" + hold);
-    first = b.run_with(args, o);
-  });
-  int held = ::open(hold.c_str(), O_WRONLY | O_CLOEXEC);  // the first waits
-  ASSERT_GE(held, 0);
-  std::thread second_run([&] {
-    std::vector<std::string> args = {"--days", "30"};
-    args.insert(args.end(), outputs.begin(), outputs.end());
-    second = b.run_with(args);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ::close(held);
-  first_run.join();
-  second_run.join();
-  EXPECT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(second.status, 0) << second.err;
-  EXPECT_EQ(second.err,
-            "kova: another run is putting its outputs in .; "
-            "waiting for it, at most a minute\n");
-  // Every output from the second run, which committed last.
-  for (const std::string& n : names)
-    EXPECT_NE(read_file(b.out + "/" + n).find("OLDER.ZIP"), std::string::npos)
-        << n;
-  EXPECT_EQ(leftovers(b.out).size(), 29u) << leftovers(b.out);  // the forms
+    std::vector<std::pair<dev_t, ino_t>> planted;
+    std::string waited =
+        "kova: another run is putting its outputs in .; "
+        "waiting for it, at most a minute\n";
+    if (c.drop_box != 0) {
+      o = as_unprivileged(b);
+      ::chmod(hold.c_str(), 0666);
+      for (const std::string& n : names) {
+        const std::string path = b.out + "/" + n;
+        write_file(path, "old " + n);
+        ::chmod(path.c_str(), c.old_files);
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        planted.emplace_back(st.st_dev, st.st_ino);
+      }
+      ::chmod(b.out.c_str(), c.drop_box);
+      if (user_may(o.uid, b.out, R_OK))
+        GTEST_SKIP() << "the run's user may read any directory";
+    }
+    RunResult first, second;
+    Watchdog first_dog, second_dog;
+    std::thread first_run([&, o] {
+      std::vector<std::string> args = {"--days", "7"};
+      args.insert(args.end(), outputs.begin(), outputs.end());
+      RunOptions with_hold = o;
+      with_file_fault(with_hold, "KOVA_TEST_HOLD", "renameat:2:" + hold);
+      with_hold.on_started = [&](int pid) { first_dog.watch(pid, 30); };
+      first = b.run_with(args, with_hold);
+    });
+    int held = open_hold(hold, 20);  // the first waits
+    // The second run waits on the first old file, in the locks' order, that
+    // the first run has not replaced by now.
+    std::pair<dev_t, ino_t> first_lock = {~dev_t{0}, ~ino_t{0}};
+    for (const std::string& n : names) {
+      struct stat st;
+      if (::stat((b.out + "/" + n).c_str(), &st) != 0) continue;
+      const std::pair id(st.st_dev, st.st_ino);
+      if (std::find(planted.begin(), planted.end(), id) == planted.end() ||
+          id > first_lock)
+        continue;
+      first_lock = id;
+      waited = "kova: " + (n == "kova.lst" ? b.listing_path() : n) +
+               " is locked by another process; waiting for it, at most a "
+               "minute\n";
+    }
+    std::thread second_run([&, o] {
+      std::vector<std::string> args = {"--days", "30"};
+      args.insert(args.end(), outputs.begin(), outputs.end());
+      RunOptions watched = o;
+      watched.on_started = [&](int pid) { second_dog.watch(pid, 30); };
+      second = b.run_with(args, watched);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (held >= 0) ::close(held);
+    first_run.join();
+    second_run.join();
+    ::chmod(b.out.c_str(), 0755);
+    EXPECT_GE(held, 0) << "the first run never came to its second rename";
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.err, waited);
+    // Every output from the second run, which committed last.
+    for (const std::string& n : names)
+      EXPECT_NE(read_file(b.out + "/" + n).find("OLDER.ZIP"), std::string::npos)
+          << n;
+    EXPECT_EQ(leftovers(b.out).size(), 29u) << leftovers(b.out);  // the forms
+  }
 }
 
 }  // namespace

@@ -156,53 +156,110 @@ void outputs_explain(const OutputSet& set, Outcome& failure) {
 
 namespace {
 
+// Rounds of taking the set's locks anew, where an old file that was
+// waited for was replaced meanwhile.
+constexpr int kSetLockRounds = 16;
+
+struct SetLock {
+  FileHandle handle;  // the directory, or the old file where it is unreadable
+  OutputFile* first;  // the output it is taken for
+  bool of_file;
+};
+
 struct SetLockWait {
   const OutputWaits* waits;
-  const std::string* directory;
+  const SetLock* lock;
+  bool* told;  // once for the whole set, however many rounds it takes
 };
 
 void tell_set_lock_wait(void* sink) {
   const SetLockWait& w = *static_cast<const SetLockWait*>(sink);
-  if (w.waits->tell != nullptr)
-    w.waits->tell(w.waits->sink,
-                  "kova: another run is putting its outputs in " +
-                      stderr_host_text(*w.directory) +
-                      "; waiting for it, at most a minute\n");
+  if (*w.told || w.waits->tell == nullptr) return;
+  *w.told = true;
+  // Any program may hold a lock on a file; on a directory, only a run.
+  const OutputFile& out = *w.lock->first;
+  w.waits->tell(w.waits->sink,
+                w.lock->of_file
+                    ? "kova: " + stderr_host_text(out.path) +
+                          " is locked by another process; waiting for it, "
+                          "at most a minute\n"
+                    : "kova: another run is putting its outputs in " +
+                          stderr_host_text(out.directory) +
+                          "; waiting for it, at most a minute\n");
+}
+
+void release_set(OutputSet& set) {
+  set.set_locks.clear();
+  for (OutputFile* file : files_of(set))
+    file->replacement.set_lock = FileHandle();
+}
+
+// Each output's directory opened for reading, else its old file: one lock
+// each, in the order of device and inode.
+std::vector<SetLock> set_locks_of(OutputSet& set) {
+  std::vector<SetLock> locks;
+  for (OutputFile* file : files_of(set)) {
+    SetLock l{FileHandle(), file, false};
+    if (replacement_open_set_lock(file->replacement, l.handle) != 0) {
+      if (replacement_open_old_file(file->replacement, l.handle) != 0) continue;
+      l.of_file = true;
+    }
+    // Two descriptors of one file: flock would wait on the run itself.
+    bool known = false;
+    for (const SetLock& k : locks)
+      known = known || k.handle.identity == l.handle.identity;
+    if (!known) locks.push_back(std::move(l));
+  }
+  std::sort(locks.begin(), locks.end(), [](const SetLock& a, const SetLock& b) {
+    return std::pair(a.handle.identity.device, a.handle.identity.inode) <
+           std::pair(b.handle.identity.device, b.handle.identity.inode);
+  });
+  return locks;
+}
+
+Outcome set_lock_failure(const OutputFile& out, bool of_file, int err) {
+  Outcome o = failure_of(Failure::kUnwritten, out.path, err);
+  o.report->note = !of_file ? "another run was putting its outputs in " +
+                                  stderr_host_text(out.directory)
+                   : err == EAGAIN ? "it was replaced again and again"
+                                   : "it was held locked by another process";
+  return o;
 }
 
 // Two runs that share an output commit one after the other: each takes a
-// lock on every directory it writes in, in one order (device and inode),
-// so that neither waits on the other for ever. A directory that may not be
-// read, or a filesystem without locks, goes unguarded, as before.
+// lock on every directory it writes in or, where the directory may not be
+// read (a drop box), on the output's old file, in one order (device and
+// inode), so that neither waits on the other for ever. An old file that
+// another run replaced while it was waited for is no lock any more: the
+// whole set is let go and taken anew, in the order of what is there now.
+// No old file in a drop box, or a filesystem without locks, goes unguarded.
 Outcome lock_set(OutputSet& set) {
-  struct Lock {
-    FileHandle dir;
-    const OutputFile* first;
-  };
-  std::vector<Lock> locks;
-  for (OutputFile* file : files_of(set)) {
-    FileHandle dir;
-    if (replacement_open_set_lock(file->replacement, dir) != 0) continue;
-    bool known = false;
-    for (const Lock& l : locks) known = known || l.dir.identity == dir.identity;
-    if (!known) locks.push_back({std::move(dir), file});
-  }
-  std::sort(locks.begin(), locks.end(), [](const Lock& a, const Lock& b) {
-    return std::pair(a.dir.identity.device, a.dir.identity.inode) <
-           std::pair(b.dir.identity.device, b.dir.identity.inode);
-  });
-  for (Lock& l : locks) {
-    SetLockWait wait{&set.waits, &l.first->directory};
-    int err = lock_waiting(l.dir.fd, WaitHook{tell_set_lock_wait, &wait});
-    if (err == EWOULDBLOCK || err == EINTR) {
-      Outcome o = failure_of(Failure::kUnwritten, l.first->path, err);
-      o.report->note = "another run was putting its outputs in " +
-                       stderr_host_text(l.first->directory);
-      return o;
+  bool told = false;
+  const OutputFile* replaced = nullptr;
+  for (int round = 0; round < kSetLockRounds; ++round) {
+    std::vector<SetLock> locks = set_locks_of(set);
+    replaced = nullptr;
+    for (SetLock& l : locks) {
+      SetLockWait wait{&set.waits, &l, &told};
+      int err = lock_waiting(l.handle.fd, WaitHook{tell_set_lock_wait, &wait});
+      if (err == EWOULDBLOCK || err == EINTR) {
+        release_set(set);
+        return set_lock_failure(*l.first, l.of_file, err);
+      }
+      if (err != 0) continue;  // no locks here: unguarded
+      if (l.of_file && !replacement_names(l.first->replacement, l.handle)) {
+        replaced = l.first;
+        break;
+      }
+      if (l.of_file)
+        l.first->replacement.set_lock = std::move(l.handle);
+      else
+        set.set_locks.push_back(std::move(l.handle));
     }
-    if (err == 0) set.set_locks.push_back(std::move(l.dir));
+    if (replaced == nullptr) return {};
+    release_set(set);
   }
-  return {};
+  return set_lock_failure(*replaced, true, EAGAIN);
 }
 
 }  // namespace
@@ -226,7 +283,7 @@ Outcome outputs_commit(OutputSet& set, std::string& report) {
   }
   tell_on_stop(set);
   signals_release();
-  set.set_locks.clear();
+  release_set(set);
   if (outcome.failed() && done > 0) {
     report = "kova: " + names(files, 0, done) + (done == 1 ? " was" : " were") +
              " replaced";

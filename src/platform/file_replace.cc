@@ -168,6 +168,13 @@ int lock_target(int fd, const WaitHook& hook) {
   return err == EWOULDBLOCK || err == EINTR ? err : 0;
 }
 
+// Whether the run holds the old file's lock already, as its set's.
+bool locked_by_set(const FileReplacement& r) {
+  struct stat st;
+  return r.set_lock.is_open() && ::fstat(r.target.fd, &st) == 0 &&
+         r.set_lock.identity == FileIdentity{st.st_dev, st.st_ino, true};
+}
+
 }  // namespace
 
 int replacement_open_set_lock(const FileReplacement& r, FileHandle& out) {
@@ -178,6 +185,25 @@ int replacement_open_set_lock(const FileReplacement& r, FileHandle& out) {
   dir.identity = identity_of(dir);
   out = std::move(dir);
   return 0;
+}
+
+int replacement_open_old_file(const FileReplacement& r, FileHandle& out) {
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = open_at(r.directory.fd, r.name.c_str(), O_RDONLY | flags);
+  if (fd < 0 && errno == EACCES)
+    fd = open_at(r.directory.fd, r.name.c_str(), O_WRONLY | flags);
+  if (fd < 0) return errno;
+  FileHandle f(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  f.identity = FileIdentity{st.st_dev, st.st_ino, true};
+  out = std::move(f);
+  return 0;
+}
+
+bool replacement_names(const FileReplacement& r, const FileHandle& file) {
+  return still_named(r.directory.fd, r.name, file.fd);
 }
 
 std::string temp_name_stem(const std::string& name, long name_max) {
@@ -329,7 +355,8 @@ int replacement_reserve(FileReplacement& r) {
   // What has the name once the lock is held is what is copied into: a file
   // moved aside or given another name since it was opened is let go.
   for (int i = 0;; ++i) {
-    if (int err = lock_target(r.target.fd, r.lock_wait)) return err;
+    if (!locked_by_set(r))
+      if (int err = lock_target(r.target.fd, r.lock_wait)) return err;
     if (still_named(r.directory.fd, r.name, r.target.fd)) break;
     if (i == kNameTries) return EAGAIN;
     r.target = FileHandle();

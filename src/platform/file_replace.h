@@ -31,6 +31,11 @@ struct FileReplacement {
   long long length = 0;         // of the new content, once prepared
   std::string aside_directory;  // the copy's way: where the content is built
   WaitHook lock_wait;  // who hears that the old file's lock is waited for
+  // Where the directory cannot be read: the old file, locked by the run as
+  // its set's lock until the set is committed. The copy's way locks through
+  // it, never through a second descriptor, on which flock would wait for
+  // the run itself.
+  FileHandle set_lock;
 };
 
 // The random letters that end a dot-name.
@@ -46,6 +51,13 @@ bool is_temp_name(const std::string& stem, std::string_view candidate);
 // run's outputs there one set against another run's; fails where the
 // directory may not be read (a drop box).
 int replacement_open_set_lock(const FileReplacement& r, FileHandle& out);
+// Where it cannot be: the regular file at the name, opened only to be
+// locked (for reading, else for writing), its identity known. Fails where
+// no regular file is there.
+int replacement_open_old_file(const FileReplacement& r, FileHandle& out);
+// Whether `file` is still the file at the name: a file replaced by a
+// rename since it was opened is not.
+bool replacement_names(const FileReplacement& r, const FileHandle& file);
 
 // Opens `path` for lookups and creating only: a directory that may not be
 // listed (a drop box) serves as well as any.
