@@ -126,6 +126,41 @@ TEST(Forms, EachWritesWhatTheListingHandsIt) {
         "; size: <data class=\"bytes\" value=\"9\" title=\"9 bytes\">9 "
         "B</data>"},
        {"<script"}},
+      // The entries, escaped by the form itself, in the bytes that
+      // libxml2's writer gave when it was called element by element.
+      {"Atom",
+       make_atom_form,
+       9,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
+       "  <id></id>\n"
+       "  <title>A &lt;&amp;&gt; &quot;B&quot;</title>\n"
+       "  <subtitle>New files dated 2026-05-02 or in the 7 days "
+       "before.</subtitle>\n"
+       "  <updated>1970-01-01T00:00:00Z</updated>\n"
+       "  <author>\n"
+       "    <name>A &lt;&amp;&gt; &quot;B&quot;</name>\n"
+       "  </author>\n"
+       "  <generator version=\"1.4\">K.O.V.A</generator>\n"
+       "  <entry>\n"
+       "    <id>tag:,2026-05-01:3/LONG.ZIP</id>\n"
+       "    <title>LONG.ZIP in Café &amp; &lt;Co&gt;</title>\n"
+       "    <updated>2026-05-01T00:00:00Z</updated>\n"
+       "    <content "
+       "type=\"text\">"
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"
+       "and a second line\n"
+       "Yellow art</content>\n"
+       "  </entry>\n"
+       "  <entry>\n"
+       "    <id>tag:,2026-04-30:3/ODD.ZIP</id>\n"
+       "    <title>ODD.ZIP in Café &amp; &lt;Co&gt;</title>\n"
+       "    <updated>2026-04-30T00:00:00Z</updated>\n"
+       "    <content type=\"text\">odd</content>\n"
+       "  </entry>\n"
+       "</feed>\n",
+       {},
+       {}},
       // kova.lst's own lines in UTF-8; the last line had no LF: the
       // trailer's own line end ends it.
       {"text",

@@ -1,5 +1,9 @@
 // The Atom form: one feed, streamed through libxml2's xmlTextWriter, an
 // entry per new entry line with its continuation lines as its content.
+// The feed's head goes through the writer call by call; the entries, many
+// thousands of the same few elements, are escaped here and handed to the
+// writer as raw runs, a block of entries at a time, in the very bytes its
+// own calls would give (libxml2 2.9's escapes and its indent of two).
 #include "forms/form_atom.h"
 
 #include <libxml/xmlwriter.h>
@@ -25,10 +29,13 @@ struct AtomForm {
   FormSettings settings;
   xmlTextWriterPtr xml = nullptr;
   long area_number = 0;
-  std::string area_name;  // UTF-8
   long entry_in_area = 0;
+  std::string area_title;  // " in " and the area's name, escaped
   bool entry_open = false;
-  std::string bare;  // scratch: CP437 without escapes
+  std::string page_url;  // the page's URL and "#", or empty
+  std::string bare;      // scratch: CP437 without escapes
+  std::string utf8;      // scratch: its UTF-8
+  std::string raw;       // entries escaped, not yet given to the writer
   ~AtomForm() {
     if (xml != nullptr) xmlFreeTextWriter(xml);
   }
@@ -62,6 +69,66 @@ std::string utf8_of(AtomForm& a, std::string_view cp437) {
   append_form_utf8(out, a.bare);
   xml_safe(out);
   return out;
+}
+
+// What xmlTextWriterWriteString does to an element's text (libxml2 2.9's
+// xmlEncodeSpecialChars); an attribute's value has its line breaks and
+// TABs as references as well.
+enum : unsigned char { kPlain, kText, kAttribute };
+struct XmlEscapes {
+  unsigned char kind[256] = {};
+  const char* as[256] = {};
+};
+constexpr XmlEscapes make_escapes() {
+  XmlEscapes e;
+  auto set = [&e](unsigned char b, unsigned char kind, const char* as) {
+    e.kind[b] = kind;
+    e.as[b] = as;
+  };
+  set('<', kText, "&lt;");
+  set('>', kText, "&gt;");
+  set('&', kText, "&amp;");
+  set('"', kText, "&quot;");
+  set('\r', kText, "&#13;");
+  set('\n', kAttribute, "&#10;");
+  set('\t', kAttribute, "&#9;");
+  return e;
+}
+constexpr XmlEscapes kEscapes = make_escapes();
+
+void append_escaped(std::string& out, std::string_view utf8,
+                    bool attribute = false) {
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  const char* run = p;
+  for (; p != end; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (kEscapes.kind[b] == kPlain ||
+        (kEscapes.kind[b] == kAttribute && !attribute))
+      continue;
+    out.append(run, static_cast<size_t>(p - run));
+    out += kEscapes.as[b];
+    run = p + 1;
+  }
+  out.append(run, static_cast<size_t>(p - run));
+}
+
+// CP437 text as the entries show it, escaped onto `out`.
+void append_text(AtomForm& a, std::string& out, std::string_view cp437) {
+  a.bare.clear();
+  append_without_escapes(a.bare, cp437);
+  a.utf8.clear();
+  append_form_utf8(a.utf8, a.bare);
+  xml_safe(a.utf8);
+  append_escaped(out, a.utf8);
+}
+
+// The writer's own buffer takes the block and copies it on to `out`.
+void hand_raw(AtomForm& a) {
+  if (a.raw.empty()) return;
+  xmlTextWriterWriteRawLen(a.xml, x(a.raw.data()),
+                           static_cast<int>(a.raw.size()));
+  a.raw.clear();
 }
 
 int write_out(void* context, const char* bytes, int n) {
@@ -98,15 +165,20 @@ void header(AtomForm& a, const ListingInputs& inputs) {
 
 void area_start(AtomForm& a, long area_number, const AreaRecord& area) {
   a.area_number = area_number;
-  a.area_name = utf8_of(a, area.area_name);
+  a.area_title.clear();
+  if (!area.area_name.empty()) {
+    a.area_title = " in ";
+    append_text(a, a.area_title, area.area_name);
+    if (a.area_title.size() == 4) a.area_title.clear();
+  }
   a.entry_in_area = 0;
 }
 
 void close_entry(AtomForm& a) {
   if (!a.entry_open) return;
-  xmlTextWriterEndElement(a.xml);  // content
-  xmlTextWriterEndElement(a.xml);  // entry
+  a.raw += "</content>\n  </entry>\n";
   a.entry_open = false;
+  if (a.raw.size() >= kFormBufferSize) hand_raw(a);
 }
 
 // The date an id and `updated` stand on: the entry's own, or, for a day
@@ -123,10 +195,10 @@ std::string entry_day(const EntryParts& f) {
 }
 
 void form_line(AtomForm& a, const FormLine& line) {
+  std::string& r = a.raw;
   if (!line.new_entry && a.entry_open) {
-    xmlTextWriterWriteString(a.xml, x("\n"));
-    xmlTextWriterWriteString(a.xml,
-                             x(utf8_of(a, trim_blanks(line.text)).c_str()));
+    r += '\n';
+    append_text(a, r, trim_blanks(line.text));
     return;
   }
   close_entry(a);
@@ -134,33 +206,44 @@ void form_line(AtomForm& a, const FormLine& line) {
   const EntryParts& f = entry_parts(line);
   const FormSettings& s = a.settings;
   std::string day = entry_day(f);
-  std::string name = utf8_of(a, f.name);
-  xmlTextWriterStartElement(a.xml, x("entry"));
-  element(a, "id", atom_entry_id(s.host, day, a.area_number, f.name));
-  element(a, "title", a.area_name.empty() ? name : name + " in " + a.area_name);
-  element(a, "updated", day + "T00:00:00Z");
+  r += "  <entry>\n    <id>";
+  append_escaped(r, atom_entry_id(s.host, day, a.area_number, f.name));
+  r += "</id>\n    <title>";
+  append_text(a, r, f.name);
+  r += a.area_title;
+  r += "</title>\n    <updated>";
+  r += day;
+  r += "T00:00:00Z</updated>\n";
   std::string href;
   if (!s.link_prefix.empty())
     href = download_link(s.link_prefix, a.area_number, f.name);
-  if (href.empty() && !s.html_name.empty())
-    href = url_of_file(s.site, s.html_name) + "#" +
-           html_row_id(a.area_number, a.entry_in_area);
-  if (!href.empty()) link(a, nullptr, href);
-  xmlTextWriterStartElement(a.xml, x("content"));
-  xmlTextWriterWriteAttribute(a.xml, x("type"), x("text"));
-  xmlTextWriterWriteString(a.xml, x(utf8_of(a, f.description).c_str()));
+  if (href.empty() && !a.page_url.empty())
+    href = a.page_url + html_row_id(a.area_number, a.entry_in_area);
+  if (!href.empty()) {
+    r += "    <link href=\"";
+    append_escaped(r, href, true);
+    r += "\"/>\n";
+  }
+  r += "    <content type=\"text\">";
+  append_text(a, r, f.description);
   a.entry_open = true;
 }
 
-void area_end(AtomForm& a, const FormTotals&) { close_entry(a); }
+void area_end(AtomForm& a, const FormTotals&) {
+  close_entry(a);
+  hand_raw(a);
+}
 
 void grand_totals(AtomForm& a, const FormTotals&) {
+  hand_raw(a);
   xmlTextWriterEndDocument(a.xml);
   xmlTextWriterFlush(a.xml);
 }
 
 void set_up(AtomForm& a, const FormSettings& settings) {
   a.settings = settings;
+  if (!settings.html_name.empty())
+    a.page_url = url_of_file(settings.site, settings.html_name) + "#";
 }
 
 }  // namespace
