@@ -102,6 +102,8 @@ void append_escaped(std::string& out, std::string_view utf8,
   const char* const end = p + utf8.size();
   const char* run = p;
   for (; p != end; ++p) {
+    p += markup_plain_run(std::string_view(p, static_cast<size_t>(end - p)));
+    if (p == end) break;
     const auto b = static_cast<unsigned char>(*p);
     if (kEscapes.kind[b] == kPlain ||
         (kEscapes.kind[b] == kAttribute && !attribute))

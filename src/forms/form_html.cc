@@ -89,6 +89,8 @@ struct HtmlForm {
 void add_escaped(HtmlForm& h, std::string_view utf8, bool gt) {
   size_t run = 0;
   for (size_t i = 0; i < utf8.size(); ++i) {
+    i += markup_plain_run(utf8.substr(i));
+    if (i == utf8.size()) break;
     const char* escape;
     switch (utf8[i]) {
       case '&':

@@ -106,6 +106,29 @@ Form make_form(int fd, const FormSettings& settings = {}) {
   return f;
 }
 
+// Whether any of the eight bytes of `w` may need an escape in markup: '&',
+// '<', '>', '"' or a byte below 0x20. Or-ing in 0x04 makes '&' of '"', and
+// 0x02 makes '>' of '<'.
+inline bool word_may_need_markup_escape(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
+  const uint64_t amp = (w | (kOnes * 0x04)) ^ (kOnes * '&');
+  const uint64_t gt = (w | (kOnes * 0x02)) ^ (kOnes * '>');
+  return (((amp - kOnes) & ~amp) | ((gt - kOnes) & ~gt) |
+          ((w - kOnes * 0x20) & ~w)) &
+         kTops;
+}
+// The length of the run at the start of `text` that holds none of those
+// bytes, found eight bytes at a time; the run may stop short of the first
+// byte to escape, never past it.
+inline size_t markup_plain_run(std::string_view text) {
+  size_t i = 0;
+  for (uint64_t w; text.size() - i >= 8 && (std::memcpy(&w, text.data() + i, 8),
+                                            !word_may_need_markup_escape(w));)
+    i += 8;
+  return i;
+}
+
 // CP437 to UTF-8 as the forms show it: 0x20 to 0xFF through the code
 // page's table (0x7F as the house glyph), TAB kept, every other byte below
 // 0x20 as its glyph, so that no control byte reaches a form.
