@@ -41,7 +41,6 @@ struct JsonForm {
   FormWriter out;
   JsonStream stream{&out};
   rapidjson::Writer<JsonStream> json{stream};
-  std::string utf8;
   std::string bare;  // scratch: a line without its escapes
   std::string link_prefix;
   const ListingInputs* inputs = nullptr;
@@ -142,10 +141,39 @@ void key(JsonForm& j, std::string_view name) {
   form_put_char(j.out, '"');
 }
 
+// CP437 text as its UTF-8 string, made and escaped in one pass straight
+// into the form's buffer. That UTF-8 holds no byte below 0x20 but TAB, so
+// TAB, '"' and '\\' are all there is to escape, as put_quoted would.
 void text(JsonForm& j, std::string_view cp437) {
-  j.utf8.clear();
-  append_form_utf8(j.utf8, cp437);
-  utf8_text(j, j.utf8);
+  j.json.RawValue("", 0, rapidjson::kStringType);
+  FormWriter& out = j.out;
+  form_put_char(out, '"');
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p != end) {
+    const char* run = p;
+    for (uint64_t w;
+         end - p >= 8 &&
+         (std::memcpy(&w, p, 8), word_is_plain(w) && !word_needs_escape(w));)
+      p += 8;
+    for (; p != end; ++p) {
+      const auto b = static_cast<unsigned char>(*p);
+      if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') break;
+    }
+    form_put(out, std::string_view(run, static_cast<size_t>(p - run)));
+    for (; p != end; ++p) {
+      const auto b = static_cast<unsigned char>(*p);
+      if (b == '"' || b == '\\')
+        form_put(out, b == '"' ? "\\\"" : "\\\\");
+      else if (b == '\t')
+        form_put(out, "\\t");
+      else if (b >= 0x20 && b < 0x7F)
+        break;
+      else
+        form_put(out, form_utf8_of(b));
+    }
+  }
+  form_put_char(out, '"');
 }
 
 // A description line: without its escapes here, as written in "raw".

@@ -55,17 +55,12 @@ namespace {
 
 bool is_plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
-// Whether all eight bytes of `w` are plain ASCII, 0x20 to 0x7E. A byte
-// below 0x20 borrows from its top bit, 0x7F and up set it; the lowest such
-// byte always shows, whatever those above it carry or borrow.
-bool word_is_plain(uint64_t w) {
-  constexpr uint64_t kSpaces = 0x2020202020202020;
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kTops = 0x8080808080808080;
-  return (((w - kSpaces) | (w + kOnes) | w) & kTops) == 0;
-}
-
 }  // namespace
+
+std::string_view form_utf8_of(unsigned char b) {
+  const Utf8Table& t = table();
+  return {t.text[b], t.length[b]};
+}
 
 void append_form_utf8(std::string& out, std::string_view cp437) {
   const Utf8Table& t = table();

@@ -129,6 +129,20 @@ inline size_t markup_plain_run(std::string_view text) {
   return i;
 }
 
+// Whether all eight bytes of `w` are plain ASCII, 0x20 to 0x7E, which
+// CP437 and UTF-8 share. A byte below 0x20 borrows from its top bit, 0x7F
+// and up set it; the lowest such byte always shows, whatever those above
+// it carry or borrow.
+inline bool word_is_plain(uint64_t w) {
+  constexpr uint64_t kSpaces = 0x2020202020202020;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
+  return (((w - kSpaces) | (w + kOnes) | w) & kTops) == 0;
+}
+
+// The UTF-8 that append_form_utf8 gives one CP437 byte.
+std::string_view form_utf8_of(unsigned char b);
+
 // CP437 to UTF-8 as the forms show it: 0x20 to 0xFF through the code
 // page's table (0x7F as the house glyph), TAB kept, every other byte below
 // 0x20 as its glyph, so that no control byte reaches a form.
