@@ -34,7 +34,6 @@ struct AtomForm {
   bool entry_open = false;
   std::string page_url;  // the page's URL and "#", or empty
   std::string bare;      // scratch: CP437 without escapes
-  std::string utf8;      // scratch: its UTF-8
   std::string raw;       // entries escaped, not yet given to the writer
   ~AtomForm() {
     if (xml != nullptr) xmlFreeTextWriter(xml);
@@ -119,10 +118,8 @@ void append_escaped(std::string& out, std::string_view utf8,
 void append_text(AtomForm& a, std::string& out, std::string_view cp437) {
   a.bare.clear();
   append_without_escapes(a.bare, cp437);
-  a.utf8.clear();
-  append_form_utf8(a.utf8, a.bare);
-  xml_safe(a.utf8);
-  append_escaped(out, a.utf8);
+  // That UTF-8 holds no byte below 0x20 but TAB: nothing for xml_safe.
+  append_form_utf8_escaped(out, a.bare);
 }
 
 // The writer's own buffer takes the block and copies it on to `out`.

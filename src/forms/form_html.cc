@@ -6,7 +6,6 @@
 // A section per area with a table of its entries, continuation lines kept
 // as lines of the description, ANSI colour shown as colour; every text
 // escaped.
-#include <cstring>
 #include <string>
 
 #include "forms/ansi_colour.h"
@@ -117,39 +116,8 @@ void add_escaped(HtmlForm& h, std::string_view utf8, bool gt) {
 }
 
 // CP437 text, escaped for an element's content or a quoted attribute.
-// Made and escaped in one pass: the escapes are of plain ASCII bytes,
-// which CP437 and UTF-8 share, so no UTF-8 copy stands between.
 void add_text(HtmlForm& h, std::string_view cp437) {
-  const char* p = cp437.data();
-  const char* const end = p + cp437.size();
-  while (p != end) {
-    const char* run = p;
-    for (uint64_t w;
-         end - p >= 8 && (std::memcpy(&w, p, 8),
-                          word_is_plain(w) && !word_may_need_markup_escape(w));)
-      p += 8;
-    for (; p != end; ++p) {
-      const auto b = static_cast<unsigned char>(*p);
-      if (b < 0x20 || b >= 0x7F || b == '&' || b == '<' || b == '>' || b == '"')
-        break;
-    }
-    h.page.append(run, static_cast<size_t>(p - run));
-    for (; p != end; ++p) {
-      const auto b = static_cast<unsigned char>(*p);
-      if (b == '&')
-        h.page += "&amp;";
-      else if (b == '<')
-        h.page += "&lt;";
-      else if (b == '>')
-        h.page += "&gt;";
-      else if (b == '"')
-        h.page += "&quot;";
-      else if (b >= 0x20 && b < 0x7F)
-        break;
-      else
-        h.page += form_utf8_of(b);
-    }
-  }
+  append_form_utf8_escaped(h.page, cp437);
 }
 
 // A name from the BBS's data (the board's, an area's): its text without

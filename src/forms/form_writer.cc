@@ -79,3 +79,38 @@ void append_form_utf8(std::string& out, std::string_view cp437) {
     }
   }
 }
+
+// The escapes are of plain ASCII bytes, which CP437 and UTF-8 share, so
+// the text is made and escaped in one pass.
+void append_form_utf8_escaped(std::string& out, std::string_view cp437) {
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p != end) {
+    const char* run = p;
+    for (uint64_t w;
+         end - p >= 8 && (std::memcpy(&w, p, 8),
+                          word_is_plain(w) && !word_may_need_markup_escape(w));)
+      p += 8;
+    for (; p != end; ++p) {
+      const auto b = static_cast<unsigned char>(*p);
+      if (b < 0x20 || b >= 0x7F || b == '&' || b == '<' || b == '>' || b == '"')
+        break;
+    }
+    out.append(run, static_cast<size_t>(p - run));
+    for (; p != end; ++p) {
+      const auto b = static_cast<unsigned char>(*p);
+      if (b == '&')
+        out += "&amp;";
+      else if (b == '<')
+        out += "&lt;";
+      else if (b == '>')
+        out += "&gt;";
+      else if (b == '"')
+        out += "&quot;";
+      else if (b >= 0x20 && b < 0x7F)
+        break;
+      else
+        out += form_utf8_of(b);
+    }
+  }
+}

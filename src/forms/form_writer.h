@@ -147,3 +147,6 @@ std::string_view form_utf8_of(unsigned char b);
 // page's table (0x7F as the house glyph), TAB kept, every other byte below
 // 0x20 as its glyph, so that no control byte reaches a form.
 void append_form_utf8(std::string& out, std::string_view cp437);
+// The same, with '&', '<', '>' and '"' as the references that HTML and XML
+// share (&amp; &lt; &gt; &quot;).
+void append_form_utf8_escaped(std::string& out, std::string_view cp437);
