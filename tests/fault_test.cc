@@ -635,6 +635,18 @@ TEST(Faults, WriteCutShortByTheFileSizeLimitIsNeverASuccess) {
   }
 }
 
+// A first area whose entries fill more than one output block, then an area
+// with no list, then a small one: a run that ends at the first area never
+// looks for the missing list.
+void add_areas_past_one_block(Board& b) {
+  std::string big;
+  for (int i = 0; i < 3000; ++i)
+    big += new_entry("F" + std::to_string(i) + ".ZIP", i);
+  b.area("Big", big);
+  b.record("Missing");
+  b.area("Small", new_entry("SMALL.ZIP", 42));
+}
+
 TEST(Faults, AFullDiskIsToldAtTheAreaWhoseBytesMetIt) {
   // The listing goes out in blocks; the first area's entries fill more than
   // one, so the disk is met by a block of that area's bytes, and the run
@@ -642,12 +654,7 @@ TEST(Faults, AFullDiskIsToldAtTheAreaWhoseBytesMetIt) {
   // still in the buffer are written, and a full disk met, with a later
   // block.)
   Board b;
-  std::string big;
-  for (int i = 0; i < 3000; ++i)
-    big += new_entry("F" + std::to_string(i) + ".ZIP", i);
-  b.area("Big", big);
-  b.record("Missing");
-  b.area("Small", new_entry("SMALL.ZIP", 42));
+  add_areas_past_one_block(b);
   for (long room : {0L, 4096L, 60000L}) {
     SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
     write_file(b.listing_path(), "yesterday's listing");
@@ -676,12 +683,7 @@ TEST(Faults, AFormsFullDiskIsToldAtTheAreaWhoseBytesMetIt) {
   // file meets the full disk: the run ends at the first area, and the
   // second area's missing list is never looked for.
   Board b;
-  std::string big;
-  for (int i = 0; i < 3000; ++i)
-    big += new_entry("F" + std::to_string(i) + ".ZIP", i);
-  b.area("Big", big);
-  b.record("Missing");
-  b.area("Small", new_entry("SMALL.ZIP", 42));
+  add_areas_past_one_block(b);
   for (const char* option : {"--text", "--html", "--json", "--atom"}) {
     SCOPED_TRACE(option);
     const std::string form = b.out + "/form";

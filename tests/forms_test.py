@@ -76,13 +76,18 @@ def text_of(element):
     return "".join(element.itertext())
 
 
+def make_sample(board):
+    """The sample board, made afresh in `board`."""
+    subprocess.run([SAMPLE, board], env=fixed_env(None), check=True,
+                   capture_output=True)
+
+
 class SampleBoard(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         board = os.path.join(cls.tmp.name, "sample")
-        subprocess.run([SAMPLE, board], env=fixed_env(None), check=True,
-                       capture_output=True)
+        make_sample(board)
         cls.run_result, cls.forms = forms_of(board,
                                              os.path.join(board, "kova.cfg"))
         cls.doc = json.loads(cls.forms["json"])
@@ -336,8 +341,7 @@ class Feed(unittest.TestCase):
         import xml.etree.ElementTree as ET
         with tempfile.TemporaryDirectory() as tmp:
             board = os.path.join(tmp, "sample")
-            subprocess.run([SAMPLE, board], env=fixed_env(None), check=True,
-                           capture_output=True)
+            make_sample(board)
             cfg = os.path.join(board, "kova.cfg")
             ids = []
             for day, now in enumerate((int(NOW), int(NOW) + DAY)):
@@ -383,8 +387,7 @@ class Feed(unittest.TestCase):
         import xml.etree.ElementTree as ET
         with tempfile.TemporaryDirectory() as tmp:
             board = os.path.join(tmp, "sample")
-            subprocess.run([SAMPLE, board], env=fixed_env(None), check=True,
-                           capture_output=True)
+            make_sample(board)
             cfg = os.path.join(board, "kova.cfg")
             ids = []
             for now in (int(NOW), int(NOW) + DAY):
