@@ -184,4 +184,30 @@ TEST(Forms, EachWritesWhatTheListingHandsIt) {
   }
 }
 
+TEST(Forms, JsonKeepsEveryLineOfAnEntryInItsPlaceInBothArrays) {
+  // Empty lines first, and a line of escapes only, which is empty without
+  // them: each keeps its own string, comma and all.
+  Written w;
+  {
+    ListingForms forms;
+    forms_add(forms, make_json_form(w.fd, {}));
+    ListingInputs in = inputs_of("B");
+    forms_header(forms, in);
+    AreaRecord area;
+    area.area_name = "A";
+    forms_area_start(forms, 1, area);
+    forms_piece(forms, entry_line("E.ZIP", "1", "05-01-26", "\n"), true);
+    forms_piece(forms, "   \n", false);
+    forms_piece(forms, "\x1B[1m\n", false);
+    forms_piece(forms, "last", false);
+    forms_area_end(forms, 1, 1);
+    forms_grand_totals(forms, 1, 1);
+    EXPECT_EQ(forms.forms[0].finish(forms.forms[0].state), 0);
+  }
+  EXPECT_NE(w.text().find("\"description\":[\"\",\"\",\"\",\"last\"],"
+                          "\"raw\":[\"\",\"\",\"←[1m\",\"last\"]}]"),
+            std::string::npos)
+      << w.text();
+}
+
 }  // namespace

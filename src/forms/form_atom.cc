@@ -1,13 +1,14 @@
 // The Atom form: one feed, streamed through libxml2's xmlTextWriter, an
 // entry per new entry line with its continuation lines as its content.
-// The feed's head goes through the writer call by call; the entries, many
-// thousands of the same few elements, are escaped here and handed to the
-// writer as raw runs, a block of entries at a time, in the very bytes its
-// own calls would give (libxml2 2.9's escapes and its indent of two).
+// The feed's head and end go through the writer call by call; the entries,
+// many thousands of the same few elements, are escaped here and written
+// past the writer into the form's buffer, in the very bytes its own calls
+// would give (libxml2 2.9's escapes and its indent of two).
 #include "forms/form_atom.h"
 
 #include <libxml/xmlwriter.h>
 
+#include <cstring>
 #include <string>
 
 #include "forms/ansi_colour.h"
@@ -34,7 +35,15 @@ struct AtomForm {
   bool entry_open = false;
   std::string page_url;  // the page's URL and "#", or empty
   std::string bare;      // scratch: CP437 without escapes
-  std::string raw;       // entries escaped, not yet given to the writer
+  // Each entry's first bytes: "  <entry>\n    <id>tag:", the host escaped
+  // and ",".
+  std::string entry_head;
+  std::string page_href;  // page_url escaped for an attribute
+  // The writer has written all it holds, and is in the state its raw
+  // writes leave it in: the entries go straight to `out`.
+  bool writer_aside = false;
+  const FormByte* bytes = form_bytes(FormEscapes::kMarkup);
+  const FormByte* utf8 = form_bytes(FormEscapes::kNone);
   ~AtomForm() {
     if (xml != nullptr) xmlFreeTextWriter(xml);
   }
@@ -122,12 +131,53 @@ void append_text(AtomForm& a, std::string& out, std::string_view cp437) {
   append_form_utf8_escaped(out, a.bare);
 }
 
-// The writer's own buffer takes the block and copies it on to `out`.
-void hand_raw(AtomForm& a) {
-  if (a.raw.empty()) return;
-  xmlTextWriterWriteRawLen(a.xml, x(a.raw.data()),
-                           static_cast<int>(a.raw.size()));
-  a.raw.clear();
+// The entries are many thousands of the same few elements: they go to
+// `out` past the writer, which is first brought to where its own raw
+// writes would leave it (the feed's open tag closed, no indent before what
+// follows) and made to send what it holds.
+void set_writer_aside(AtomForm& a) {
+  if (a.writer_aside) return;
+  xmlTextWriterWriteRawLen(a.xml, x(""), 0);
+  xmlTextWriterFlush(a.xml);
+  a.writer_aside = true;
+}
+
+// CP437 text as the entries show it, without its escape sequences,
+// escaped into `out`.
+void put_text(AtomForm& a, std::string_view cp437) {
+  if (std::memchr(cp437.data(), '\x1B', cp437.size()) == nullptr)
+    return form_put_text<FormEscapes::kMarkup>(a.out, cp437, a.bytes);
+  AnsiStyle style;
+  std::string_view run;
+  while (next_ansi_run(cp437, style, run))
+    form_put_text<FormEscapes::kMarkup>(a.out, run, a.bytes);
+}
+
+// The name's UTF-8 percent-encoded, as append_percent_encoded has it.
+void put_percent_encoded(AtomForm& a, std::string_view cp437) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  constexpr size_t kPiece = (kFormRoomMost) / (3 * 3);
+  while (!cp437.empty()) {
+    const size_t n = cp437.size() < kPiece ? cp437.size() : kPiece;
+    char* p = form_room(a.out, 3 * 3 * n);
+    for (size_t i = 0; i < n; ++i) {
+      const FormByte& b = a.utf8[static_cast<unsigned char>(cp437[i])];
+      for (size_t k = 0; k < b.length; ++k) {
+        const auto c = static_cast<unsigned char>(b.text[k]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+            c == '~') {
+          *p++ = static_cast<char>(c);
+        } else {
+          *p++ = '%';
+          *p++ = kHex[c >> 4];
+          *p++ = kHex[c & 0xF];
+        }
+      }
+    }
+    form_done(a.out, p);
+    cp437.remove_prefix(n);
+  }
 }
 
 int write_out(void* context, const char* bytes, int n) {
@@ -175,9 +225,8 @@ void area_start(AtomForm& a, long area_number, const AreaRecord& area) {
 
 void close_entry(AtomForm& a) {
   if (!a.entry_open) return;
-  a.raw += "</content>\n  </entry>\n";
+  form_put(a.out, "</content>\n  </entry>\n");
   a.entry_open = false;
-  if (a.raw.size() >= kFormBufferSize) hand_raw(a);
 }
 
 // The date an id and `updated` stand on: the entry's own, or, for a day
@@ -194,47 +243,60 @@ std::string entry_day(const EntryParts& f) {
 }
 
 void form_line(AtomForm& a, const FormLine& line) {
-  std::string& r = a.raw;
+  FormWriter& w = a.out;
   if (!line.new_entry && a.entry_open) {
-    r += '\n';
-    append_text(a, r, trim_blanks(line.text));
+    form_put_char(w, '\n');
+    put_text(a, trim_blanks(line.text));
     return;
   }
+  set_writer_aside(a);
   close_entry(a);
   ++a.entry_in_area;
   const EntryParts& f = entry_parts(line);
   const FormSettings& s = a.settings;
-  std::string day = entry_day(f);
-  r += "  <entry>\n    <id>";
-  append_escaped(r, atom_entry_id(s.host, day, a.area_number, f.name));
-  r += "</id>\n    <title>";
-  append_text(a, r, f.name);
-  r += a.area_title;
-  r += "</title>\n    <updated>";
-  r += day;
-  r += "T00:00:00Z</updated>\n";
+  std::string_view iso_date = line_iso_date(line);
+  std::string odd_day;
+  if (iso_date.empty()) iso_date = odd_day = entry_day(f);
+  form_put(w, a.entry_head);
+  char* p = form_room(w, 80);
+  p = put_bytes(p, iso_date.substr(0, 40));
+  *p++ = ':';
+  p = put_digits(p, static_cast<uint64_t>(a.area_number));
+  form_done(w, put_literal(p, "/"));
+  put_percent_encoded(a, f.name);
+  form_put(w, "</id>\n    <title>");
+  put_text(a, f.name);
+  form_put(w, a.area_title);
+  p = form_room(w, 80);
+  p = put_literal(p, "</title>\n    <updated>");
+  p = put_bytes(p, iso_date.substr(0, 40));
+  form_done(w, put_literal(p, "T00:00:00Z</updated>\n"));
   std::string href;
   if (!s.link_prefix.empty())
     href = download_link(s.link_prefix, a.area_number, f.name);
-  if (href.empty() && !a.page_url.empty())
-    href = a.page_url + html_row_id(a.area_number, a.entry_in_area);
   if (!href.empty()) {
-    r += "    <link href=\"";
-    append_escaped(r, href, true);
-    r += "\"/>\n";
+    std::string link = "    <link href=\"";
+    append_escaped(link, href, true);
+    link += "\"/>\n";
+    form_put(w, link);
+  } else if (!a.page_href.empty()) {
+    form_put(w, "    <link href=\"");
+    form_put(w, a.page_href);
+    p = form_room(w, 64);
+    *p++ = 'a';
+    p = put_digits(p, static_cast<uint64_t>(a.area_number));
+    *p++ = '-';
+    p = put_digits(p, static_cast<uint64_t>(a.entry_in_area));
+    form_done(w, put_literal(p, "\"/>\n"));
   }
-  r += "    <content type=\"text\">";
-  append_text(a, r, f.description);
+  form_put(w, "    <content type=\"text\">");
+  put_text(a, f.description);
   a.entry_open = true;
 }
 
-void area_end(AtomForm& a, const FormTotals&) {
-  close_entry(a);
-  hand_raw(a);
-}
+void area_end(AtomForm& a, const FormTotals&) { close_entry(a); }
 
 void grand_totals(AtomForm& a, const FormTotals&) {
-  hand_raw(a);
   xmlTextWriterEndDocument(a.xml);
   xmlTextWriterFlush(a.xml);
 }
@@ -243,6 +305,9 @@ void set_up(AtomForm& a, const FormSettings& settings) {
   a.settings = settings;
   if (!settings.html_name.empty())
     a.page_url = url_of_file(settings.site, settings.html_name) + "#";
+  append_escaped(a.page_href, a.page_url, true);
+  a.entry_head = "  <entry>\n    <id>";
+  append_escaped(a.entry_head, "tag:" + settings.host + ",");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // A section per area with a table of its entries, continuation lines kept
 // as lines of the description, ANSI colour shown as colour; every text
 // escaped.
+#include <cstring>
 #include <string>
 
 #include "forms/ansi_colour.h"
@@ -79,6 +80,7 @@ struct HtmlForm {
   long entry_in_area = 0;
   bool row_open = false;
   AnsiStyle style;  // the description's colour so far
+  const FormByte* bytes = form_bytes(FormEscapes::kMarkup);
   long areas_listed = 0;
   long areas_not_read = 0;
 };
@@ -166,8 +168,39 @@ void add_size(HtmlForm& h, const char* cls, WideCount bytes) {
   h.page += "\" title=\"";
   append_grouped(h.page, digits.text());
   h.page += " bytes\">";
-  h.page += human_size(bytes);
+  char human[kHumanSizeMost];
+  h.page.append(human,
+                static_cast<size_t>(put_human_size(human, bytes) - human));
   h.page += "</data>";
+}
+
+// The digits of `d` grouped as append_grouped groups them, at `p`.
+char* put_grouped(char* p, std::string_view d) {
+  size_t head = d.size() % 3 == 0 ? 3 : d.size() % 3;
+  p = put_bytes(p, d.substr(0, head));
+  for (size_t i = head; i < d.size(); i += 3) {
+    *p++ = ',';
+    std::memcpy(p, d.data() + i, 3);
+    p += 3;
+  }
+  return p;
+}
+
+// An entry's size cell, as add_size makes it with no class.
+constexpr size_t kSizeCellMost = 56 + 13 + 40 + 9 + 53 + 8 + kHumanSizeMost + 7;
+static_assert(kSizeCellMost <= kFormRoomMost);
+char* put_size_cell(char* p, WideCount bytes) {
+  p = put_literal(p,
+                  "</td><td class=\"size\"><span class=\"label\">Size: "
+                  "</span><data value=\"");
+  char digits[40];
+  const size_t n = static_cast<size_t>(put_wide_digits(digits, bytes) - digits);
+  p = put_bytes(p, {digits, n});
+  p = put_literal(p, "\" title=\"");
+  p = put_grouped(p, {digits, n});
+  p = put_literal(p, " bytes\">");
+  p = put_human_size(p, bytes);
+  return put_literal(p, "</data>");
 }
 
 void open_temp(HtmlForm& h, FileHandle& file, FormWriter& w) {
@@ -211,10 +244,17 @@ void area_start(HtmlForm& h, long area_number, const AreaRecord& area) {
   send(h, h.sections);
 }
 
+// The rows go straight into the sections' buffer: the page's string is
+// empty between the events.
 void close_row(HtmlForm& h) {
   if (!h.row_open) return;
-  h.page += "</td></tr>\n";
+  form_put(h.sections, "</td></tr>\n");
   h.row_open = false;
+}
+
+// CP437 text of any length, escaped, into the sections.
+void put_text(HtmlForm& h, std::string_view cp437) {
+  form_put_text<FormEscapes::kMarkup>(h.sections, cp437, h.bytes);
 }
 
 // A description line, its colour spans closed at its end (and opened again
@@ -225,58 +265,67 @@ void add_description(HtmlForm& h, std::string_view cp437) {
     int colour = shown_colour(h.style);
     bool span = colour >= 0 || h.style.bold;
     if (span) {
-      h.page += "<span class=\"";
-      if (colour >= 0) h.page += "c" + std::to_string(colour);
-      if (h.style.bold) h.page += colour >= 0 ? " b" : "b";
-      h.page += "\">";
+      char* p = form_room(h.sections, 24);
+      p = put_literal(p, "<span class=\"");
+      if (colour >= 0) {
+        *p++ = 'c';
+        p = put_digits(p, static_cast<uint64_t>(colour));
+      }
+      if (h.style.bold)
+        p = colour >= 0 ? put_literal(p, " b") : put_literal(p, "b");
+      form_done(h.sections, put_literal(p, "\">"));
     }
-    add_text(h, run);
-    if (span) h.page += "</span>";
+    put_text(h, run);
+    if (span) form_put(h.sections, "</span>");
   }
 }
 
 void form_line(HtmlForm& h, const FormLine& line) {
-  if (line.new_entry || !h.row_open) {
-    close_row(h);
-    ++h.entry_in_area;
-    const EntryParts& f = entry_parts(line);
-    std::string iso_date = entry_iso_date(f);
-    h.page += "<tr class=\"entry\" id=\"";
-    h.page += html_row_id(h.area_number, h.entry_in_area);
-    h.page += "\"><td class=\"file\">";
-    std::string link;
-    if (!h.link_prefix.empty())
-      link = download_link(h.link_prefix, h.area_number, f.name);
-    if (!link.empty()) {
-      h.page += "<a href=\"";
-      add_utf8(h, link);
-      h.page += "\">";
-      add_text(h, f.name);
-      h.page += "</a>";
-    } else {
-      add_text(h, f.name);
-    }
-    h.page += "</td><td class=\"size\"><span class=\"label\">Size: </span>";
-    add_size(h, nullptr, f.size);
-    h.page += "</td><td class=\"date\"><span class=\"label\">Date: </span>";
-    if (!iso_date.empty()) {
-      h.page += "<time datetime=\"";
-      h.page += iso_date;
-      h.page += "\">";
-      add_text(h, f.date);
-      h.page += "</time>";
-    } else {
-      add_text(h, f.date);
-    }
-    h.page += "</td><td class=\"description\">";
-    h.style = {};
-    add_description(h, f.description);
-    h.row_open = true;
-  } else {
-    h.page += "<br>";
+  FormWriter& w = h.sections;
+  if (!line.new_entry && h.row_open) {
+    form_put(w, "<br>");
     add_description(h, trim_blanks(line.text));
+    return;
   }
-  send(h, h.sections);
+  close_row(h);
+  ++h.entry_in_area;
+  const EntryParts& f = entry_parts(line);
+  std::string_view iso_date = line_iso_date(line);
+  char* p = form_room(w, 90);
+  p = put_literal(p, "<tr class=\"entry\" id=\"a");
+  p = put_digits(p, static_cast<uint64_t>(h.area_number));
+  *p++ = '-';
+  p = put_digits(p, static_cast<uint64_t>(h.entry_in_area));
+  form_done(w, put_literal(p, "\"><td class=\"file\">"));
+  std::string link;
+  if (!h.link_prefix.empty())
+    link = download_link(h.link_prefix, h.area_number, f.name);
+  if (!link.empty()) {
+    h.page += "<a href=\"";
+    add_utf8(h, link);
+    h.page += "\">";
+    send(h, w);
+    put_text(h, f.name);
+    form_put(w, "</a>");
+  } else {
+    put_text(h, f.name);
+  }
+  form_done(w, put_size_cell(form_room(w, kSizeCellMost), f.size));
+  form_put(w, "</td><td class=\"date\"><span class=\"label\">Date: </span>");
+  if (!iso_date.empty()) {
+    p = form_room(w, 32);
+    p = put_literal(p, "<time datetime=\"");
+    p = put_bytes(p, iso_date);
+    form_done(w, put_literal(p, "\">"));
+    put_text(h, f.date);
+    form_put(w, "</time>");
+  } else {
+    put_text(h, f.date);
+  }
+  form_put(w, "</td><td class=\"description\">");
+  h.style = {};
+  add_description(h, f.description);
+  h.row_open = true;
 }
 
 void index_item(HtmlForm& h, long area_number, std::string_view name,

@@ -41,7 +41,6 @@ struct JsonForm {
   FormWriter out;
   JsonStream stream{&out};
   rapidjson::Writer<JsonStream> json{stream};
-  std::string bare;  // scratch: a line without its escapes
   std::string link_prefix;
   const ListingInputs* inputs = nullptr;
   long area_number = 0;
@@ -50,6 +49,7 @@ struct JsonForm {
   std::string raw;
   std::vector<size_t> raw_ends;
   std::vector<NotRead> not_read;
+  const FormByte* bytes = form_bytes(FormEscapes::kJson);
 };
 
 // Whether any of the eight bytes of `w` is '"', '\\' or below 0x20. A byte
@@ -144,43 +144,37 @@ void key(JsonForm& j, std::string_view name) {
 // CP437 text as its UTF-8 string, made and escaped in one pass straight
 // into the form's buffer. That UTF-8 holds no byte below 0x20 but TAB, so
 // TAB, '"' and '\\' are all there is to escape, as put_quoted would.
-void text(JsonForm& j, std::string_view cp437) {
-  j.json.RawValue("", 0, rapidjson::kStringType);
-  FormWriter& out = j.out;
-  form_put_char(out, '"');
-  const char* p = cp437.data();
-  const char* const end = p + cp437.size();
-  while (p != end) {
-    const char* run = p;
-    for (uint64_t w;
-         end - p >= 8 &&
-         (std::memcpy(&w, p, 8), word_is_plain(w) && !word_needs_escape(w));)
-      p += 8;
-    for (; p != end; ++p) {
-      const auto b = static_cast<unsigned char>(*p);
-      if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') break;
-    }
-    form_put(out, std::string_view(run, static_cast<size_t>(p - run)));
-    for (; p != end; ++p) {
-      const auto b = static_cast<unsigned char>(*p);
-      if (b == '"' || b == '\\')
-        form_put(out, b == '"' ? "\\\"" : "\\\\");
-      else if (b == '\t')
-        form_put(out, "\\t");
-      else if (b >= 0x20 && b < 0x7F)
-        break;
-      else
-        form_put(out, form_utf8_of(b));
-    }
-  }
-  form_put_char(out, '"');
+void put_text(JsonForm& j, std::string_view cp437) {
+  form_put_char(j.out, '"');
+  form_put_text<FormEscapes::kJson>(j.out, cp437, j.bytes);
+  form_put_char(j.out, '"');
 }
 
-// A description line: without its escapes here, as written in "raw".
-void description_line(JsonForm& j, std::string_view cp437) {
-  j.bare.clear();
-  append_without_escapes(j.bare, cp437);
-  text(j, j.bare);
+void text(JsonForm& j, std::string_view cp437) {
+  j.json.RawValue("", 0, rapidjson::kStringType);
+  put_text(j, cp437);
+}
+
+// The text without the escape sequences a sysop may have coloured it with,
+// run by run.
+void put_text_without_escapes(JsonForm& j, std::string_view cp437) {
+  form_put_char(j.out, '"');
+  AnsiStyle style;
+  std::string_view run;
+  while (next_ansi_run(cp437, style, run))
+    form_put_text<FormEscapes::kJson>(j.out, run, j.bytes);
+  form_put_char(j.out, '"');
+}
+
+// A description line: without its escapes here, as written in "raw". The
+// entry's object is written here, not by the Writer, which has been given
+// its place only.
+void description_line(JsonForm& j, std::string_view cp437, bool first) {
+  if (!first) form_put_char(j.out, ',');
+  if (std::memchr(cp437.data(), '\x1B', cp437.size()) == nullptr)
+    put_text(j, cp437);
+  else
+    put_text_without_escapes(j, cp437);
   j.raw.append(cp437);
   j.raw_ends.push_back(j.raw.size());
 }
@@ -255,53 +249,60 @@ void area_start(JsonForm& j, long area_number, const AreaRecord& area) {
 
 void close_entry(JsonForm& j) {
   if (!j.entry_open) return;
-  j.json.EndArray();
-  key(j, "raw");
-  j.json.StartArray();
+  form_put(j.out, "],\"raw\":[");
   size_t from = 0;
-  for (size_t end : j.raw_ends) {
-    text(j, std::string_view(j.raw).substr(from, end - from));
+  for (const size_t& end : j.raw_ends) {
+    if (&end != j.raw_ends.data()) form_put_char(j.out, ',');
+    put_text(j, std::string_view(j.raw).substr(from, end - from));
     from = end;
   }
-  j.json.EndArray();
-  j.json.EndObject();
+  form_put(j.out, "]}");
   j.entry_open = false;
 }
 
+// An entry as the Writer would write its object, in the form's buffer: the
+// Writer puts the comma before it and counts it as one value.
 void form_line(JsonForm& j, const FormLine& line) {
-  if (line.new_entry || !j.entry_open) {
-    close_entry(j);
-    const EntryParts& f = entry_parts(line);
-    std::string iso_date = entry_iso_date(f);
-    j.json.StartObject();
-    key(j, "name");
-    text(j, f.name);
-    key(j, "size");
-    j.json.Int64(f.size);
-    key(j, "date");
-    text(j, f.date);
-    key(j, "iso_date");
-    if (!iso_date.empty())
-      utf8_text(j, iso_date.c_str());
-    else
-      j.json.Null();
-    if (!j.link_prefix.empty()) {
-      key(j, "url");
-      std::string url = download_link(j.link_prefix, j.area_number, f.name);
-      if (url.empty())
-        j.json.Null();
-      else
-        utf8_text(j, url);
-    }
-    key(j, "description");
-    j.json.StartArray();
-    j.raw.clear();
-    j.raw_ends.clear();
-    description_line(j, f.description);
-    j.entry_open = true;
-  } else {
-    description_line(j, trim_blanks(line.text));
+  if (!line.new_entry && j.entry_open) {
+    description_line(j, trim_blanks(line.text), false);
+    return;
   }
+  close_entry(j);
+  const EntryParts& f = entry_parts(line);
+  std::string_view iso_date = line_iso_date(line);
+  j.json.RawValue("", 0, rapidjson::kObjectType);
+  form_put(j.out, "{\"name\":");
+  put_text(j, f.name);
+  char* p = form_room(j.out, 64);
+  p = put_literal(p, ",\"size\":");
+  if (f.size < 0) *p++ = '-';
+  p = put_digits(p, f.size < 0 ? 0 - static_cast<uint64_t>(f.size)
+                               : static_cast<uint64_t>(f.size));
+  form_done(j.out, put_literal(p, ",\"date\":"));
+  put_text(j, f.date);
+  p = form_room(j.out, 32);
+  p = put_literal(p, ",\"iso_date\":");
+  if (iso_date.empty()) {
+    p = put_literal(p, "null");
+  } else {
+    *p++ = '"';
+    p = put_bytes(p, iso_date);
+    *p++ = '"';
+  }
+  form_done(j.out, p);
+  if (!j.link_prefix.empty()) {
+    form_put(j.out, ",\"url\":");
+    std::string url = download_link(j.link_prefix, j.area_number, f.name);
+    if (url.empty())
+      form_put(j.out, "null");
+    else
+      put_quoted(j.out, url);
+  }
+  form_put(j.out, ",\"description\":[");
+  j.raw.clear();
+  j.raw_ends.clear();
+  description_line(j, f.description, true);
+  j.entry_open = true;
 }
 
 void area_end(JsonForm& j, const FormTotals& totals) {

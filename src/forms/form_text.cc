@@ -18,6 +18,7 @@ struct TextForm {
   const ListingInputs* inputs = nullptr;
   bool windows_differ = false;
   std::string utf8;
+  const FormByte* bytes = form_bytes(FormEscapes::kNone);
 };
 
 // kova.lst's CR LF is an LF here; any other CR is a byte of the data.
@@ -57,10 +58,8 @@ void area_start(TextForm& t, long area_number, const AreaRecord& area) {
 }
 
 void form_line(TextForm& t, const FormLine& line) {
-  t.utf8.clear();
-  append_form_utf8(t.utf8, line.text);
-  if (line.ended) t.utf8 += '\n';
-  form_put(t.out, t.utf8);
+  form_put_text<FormEscapes::kNone>(t.out, line.text, t.bytes);
+  if (line.ended) form_put_char(t.out, '\n');
 }
 
 void area_end(TextForm& t, const FormTotals& totals) {

@@ -31,7 +31,69 @@ const Utf8Table& table() {
   return t;
 }
 
+FormByte byte_of(std::string_view text) {
+  FormByte b{};
+  std::memcpy(b.text, text.data(), text.size());
+  b.length = static_cast<unsigned char>(text.size());
+  return b;
+}
+
+struct FormByteTables {
+  FormByte of[3][256];
+};
+
+FormByteTables make_byte_tables() {
+  const Utf8Table& t = table();
+  FormByteTables tables;
+  for (auto& bytes : tables.of)
+    for (int b = 0; b < 256; ++b) bytes[b] = byte_of({t.text[b], t.length[b]});
+  FormByte* markup = tables.of[static_cast<int>(FormEscapes::kMarkup)];
+  markup['&'] = byte_of("&amp;");
+  markup['<'] = byte_of("&lt;");
+  markup['>'] = byte_of("&gt;");
+  markup['"'] = byte_of("&quot;");
+  FormByte* json = tables.of[static_cast<int>(FormEscapes::kJson)];
+  json['"'] = byte_of("\\\"");
+  json['\\'] = byte_of("\\\\");
+  json['\t'] = byte_of("\\t");
+  return tables;
+}
+
 }  // namespace
+
+const FormByte* form_bytes(FormEscapes escapes) {
+  static const FormByteTables tables = make_byte_tables();
+  return tables.of[static_cast<int>(escapes)];
+}
+
+char* put_digits(char* p, uint64_t n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343"
+      "53637383940414243444546474849505152535455565758596061626364656667686970"
+      "7172737475767778798081828384858687888990919293949596979899";
+  size_t length = 1;
+  for (uint64_t t = 10; length < 20 && n >= t; t *= 10) ++length;
+  char* const end = p + length;
+  char* at = end;
+  while (n >= 100) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * n, 2);
+  } else {
+    *--at = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+char* put_wide_digits(char* p, WideCount n) {
+  if (n >= 0 && n <= static_cast<WideCount>(UINT64_MAX))
+    return put_digits(p, static_cast<uint64_t>(n));
+  return put_bytes(p, wide_digits(n).text());
+}
 
 void form_put_slow(FormWriter& w, std::string_view bytes) {
   // An empty view's data may be null, which memcpy must not be given.

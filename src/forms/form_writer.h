@@ -42,6 +42,33 @@ inline void form_put_char(FormWriter& w, char c) {
   w.buf[w.used++] = c;
 }
 
+// Writing in place: room for `n` more bytes (at most kFormRoomMost) at the
+// returned place, what the buffer holds sent first where they would not
+// fit; form_done then takes the bytes written there up to `end`.
+constexpr size_t kFormRoomMost = kFormBufferSize < 256 ? kFormBufferSize : 256;
+inline char* form_room(FormWriter& w, size_t n) {
+  if (kFormBufferSize - w.used < n) form_flush(w);
+  return w.buf.get() + w.used;
+}
+inline void form_done(FormWriter& w, const char* end) {
+  w.used = static_cast<size_t>(end - w.buf.get());
+}
+// Bytes at `p`; the place after them.
+inline char* put_bytes(char* p, std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  return p + bytes.size();
+}
+// A literal, its length known to the compiler.
+template <size_t N>
+inline char* put_literal(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+// The decimal digits of `n` (at most 20 bytes).
+char* put_digits(char* p, uint64_t n);
+// Those of a count of any size (at most 40 bytes).
+char* put_wide_digits(char* p, WideCount n);
+
 // What the forms are told beyond the listing: where the files, the page
 // and the feed are, and when the run is.
 struct FormSettings {
@@ -138,6 +165,75 @@ inline bool word_is_plain(uint64_t w) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kTops = 0x8080808080808080;
   return (((w - kSpaces) | (w + kOnes) | w) & kTops) == 0;
+}
+
+// How a form writes each CP437 byte: its UTF-8 (as append_form_utf8
+// gives it), with the form's escapes. At most kFormByteMost bytes.
+struct FormByte {
+  char text[7];
+  unsigned char length;
+};
+static_assert(sizeof(FormByte) == 8);
+constexpr size_t kFormByteMost = 6;  // "&quot;"
+enum class FormEscapes {
+  kNone,    // UTF-8 only
+  kMarkup,  // '&', '<', '>' and '"' as &amp; &lt; &gt; &quot;
+  kJson,    // '"', '\\' and TAB as a JSON string has them
+};
+const FormByte* form_bytes(FormEscapes escapes);  // 256 of them
+
+// Whether all eight bytes of `w` go into the form as they are.
+template <FormEscapes E>
+inline bool word_passes(uint64_t w) {
+  if constexpr (E == FormEscapes::kNone) {
+    return word_is_plain(w);
+  } else if constexpr (E == FormEscapes::kMarkup) {
+    return word_is_plain(w) && !word_may_need_markup_escape(w);
+  } else {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kTops = 0x8080808080808080;
+    // Plain bytes borrow from no top bit: a zero shows exactly.
+    const uint64_t quote = w ^ (kOnes * '"'), backslash = w ^ (kOnes * '\\');
+    return word_is_plain(w) &&
+           ((((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) &
+            kTops) == 0;
+  }
+}
+
+// `n` CP437 bytes as the form writes them, at `p`, which has room for
+// kFormByteMost * n + 8 bytes: eight plain bytes go across at a time, any
+// other byte through the table. The place after them.
+template <FormEscapes E>
+inline char* put_form_text(char* p, const char* s, size_t n,
+                           const FormByte* bytes) {
+  const char* const end = s + n;
+  while (s != end) {
+    uint64_t w;
+    if (end - s >= 8 && (std::memcpy(&w, s, 8), word_passes<E>(w))) {
+      std::memcpy(p, &w, 8);
+      p += 8;
+      s += 8;
+      continue;
+    }
+    const FormByte& b = bytes[static_cast<unsigned char>(*s++)];
+    std::memcpy(p, &b, 8);
+    p += b.length;
+  }
+  return p;
+}
+// The same for text of any length, into the form's buffer.
+template <FormEscapes E>
+void form_put_text(FormWriter& w, std::string_view cp437,
+                   const FormByte* bytes) {
+  constexpr size_t kRoom =
+      kFormBufferSize < 24 * 1024 + 8 ? kFormBufferSize : 24 * 1024 + 8;
+  constexpr size_t kPiece = (kRoom - 8) / kFormByteMost;
+  while (!cp437.empty()) {
+    const size_t n = cp437.size() < kPiece ? cp437.size() : kPiece;
+    char* p = form_room(w, kFormByteMost * n + 8);
+    form_done(w, put_form_text<E>(p, cp437.data(), n, bytes));
+    cp437.remove_prefix(n);
+  }
 }
 
 // The UTF-8 that append_form_utf8 gives one CP437 byte.

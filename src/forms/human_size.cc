@@ -1,39 +1,67 @@
 #include "forms/human_size.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "forms/form_writer.h"
 
 namespace {
 
-constexpr const char* kUnits[] = {"B",  "kB", "MB", "GB", "TB", "PB",
-                                  "EB", "ZB", "YB", "RB", "QB"};
+constexpr std::string_view kUnits[] = {" B",  " kB", " MB", " GB", " TB", " PB",
+                                       " EB", " ZB", " YB", " RB", " QB"};
 constexpr int kLastUnit = 10;
+
+int digits_of(WideCount n) {
+  if (n > static_cast<WideCount>(UINT64_MAX))
+    return static_cast<int>(wide_digits(n).text().size());
+  int digits = 1;
+  for (uint64_t t = 10; digits < 20 && static_cast<uint64_t>(n) >= t; t *= 10)
+    ++digits;
+  return digits;
+}
 
 }  // namespace
 
-std::string human_size(WideCount bytes) {
+char* put_human_size(char* p, WideCount bytes) {
   if (bytes < 0) bytes = 0;
-  if (bytes < 1000) return std::string(wide_digits(bytes).text()) + " B";
-  int digits = static_cast<int>(wide_digits(bytes).text().size());
+  if (bytes < 1000) {
+    p = put_digits(p, static_cast<uint64_t>(bytes));
+    return put_literal(p, " B");
+  }
+  int digits = digits_of(bytes);
   WideCount scale = 1;
   for (int i = 3; i < digits; ++i) scale *= 10;
   // Within 62 bits, as nearly every size is, without 128-bit division.
-  WideCount first3 =
+  auto first3 = static_cast<int>(
       bytes <= INT64_MAX / 2
           ? (static_cast<int64_t>(bytes) + static_cast<int64_t>(scale) / 2) /
                 static_cast<int64_t>(scale)
-          : (bytes + scale / 2) / scale;
+          : (bytes + scale / 2) / scale);
   if (first3 == 1000) {  // 999.5 kB and up round to 1.00 MB
     first3 = 100;
     ++digits;
   }
+  const char d[3] = {static_cast<char>('0' + first3 / 100),
+                     static_cast<char>('0' + first3 / 10 % 10),
+                     static_cast<char>('0' + first3 % 10)};
   int unit = (digits - 1) / 3;
-  std::string d(wide_digits(first3).text());
-  if (unit > kLastUnit)  // past the last unit: its count, to three digits
-    return d + std::string(static_cast<size_t>(digits - 33), '0') + " " +
-           kUnits[kLastUnit];
-  int point = digits - unit * 3;  // 1 to 3 digits before the point
-  const auto at = static_cast<size_t>(point);
-  std::string text = d.substr(0, at);
-  if (at < d.size()) text += "." + d.substr(at);
-  return text + " " + kUnits[unit];
+  if (unit > kLastUnit) {  // past the last unit: its count, to three digits
+    p = put_bytes(p, {d, 3});
+    for (int i = 33; i < digits; ++i) *p++ = '0';
+    return put_bytes(p, kUnits[kLastUnit]);
+  }
+  const int point = digits - unit * 3;  // 1 to 3 digits before the point
+  p = put_bytes(p, {d, static_cast<size_t>(point)});
+  if (point < 3) {
+    *p++ = '.';
+    p = put_bytes(p, {d + point, static_cast<size_t>(3 - point)});
+  }
+  return put_bytes(p, kUnits[unit]);
+}
+
+std::string human_size(WideCount bytes) {
+  char text[kHumanSizeMost];
+  return std::string(text,
+                     static_cast<size_t>(put_human_size(text, bytes) - text));
 }

@@ -7,3 +7,7 @@
 #include "listing/listing_writer.h"
 
 std::string human_size(WideCount bytes);
+// The same at `p`, which has room for kHumanSizeMost bytes; the place
+// after it.
+constexpr size_t kHumanSizeMost = 16;
+char* put_human_size(char* p, WideCount bytes);

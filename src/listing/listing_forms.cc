@@ -2,12 +2,17 @@
 
 namespace {
 
-void emit_line(ListingForms& f, bool ended) {
+void send_line(ListingForms& f, std::string_view text, bool ended,
+               bool new_entry) {
   FormLine line;
-  line.text = f.line;
+  line.text = text;
   line.ended = ended;
-  line.new_entry = f.line_is_entry;
+  line.new_entry = new_entry;
   for (int i = 0; i < f.count; ++i) f.forms[i].line(f.forms[i].state, line);
+}
+
+void emit_line(ListingForms& f, bool ended) {
+  send_line(f, f.line, ended, f.line_is_entry);
   f.line.clear();
   f.line_open = false;
 }
@@ -34,13 +39,16 @@ void forms_area_start(ListingForms& f, long area_number,
 }
 
 void forms_piece(ListingForms& f, std::string_view piece, bool new_entry) {
+  bool ended = !piece.empty() && piece.back() == '\n';
+  // A whole line, as nearly every one is, is handed on where it lies.
+  if (!f.line_open && ended)
+    return send_line(f, piece.substr(0, piece.size() - 1), true, new_entry);
   // A piece that follows one without an LF goes on the same line, as it
   // does in kova.lst, whatever it holds.
   if (!f.line_open) {
     f.line_open = true;
     f.line_is_entry = new_entry;
   }
-  bool ended = !piece.empty() && piece.back() == '\n';
   if (ended) piece.remove_suffix(1);
   f.line.append(piece);
   if (ended) emit_line(f, true);

@@ -26,6 +26,10 @@ struct FormLine {
   // (entry_parts), for every form after it.
   mutable EntryParts parts;
   mutable bool parts_made = false;
+  // Its date as the calendar's (YYYY-MM-DD), or none, likewise made once.
+  mutable char iso_date[10];
+  mutable unsigned char iso_date_length = 0;
+  mutable bool iso_date_made = false;
 };
 
 // `line` taken apart as an entry line, once for all the forms.
