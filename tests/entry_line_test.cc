@@ -110,4 +110,25 @@ TEST(SplitEntryLine, TakesTheColumnsApartAsFarAsTheLineReaches) {
   }
 }
 
+TEST(SplitEntryLine, ReadsEveryDateAsReadEntryDateDoes) {
+  // The quick reading of MM-DD-YY against the definition, on digits and
+  // the bytes just past them either way, dashes, signs and high bytes.
+  const char kBytes[] = {'0', '1', '5', '9',    '/',    ':',    '-',
+                         '+', ' ', 'a', '\x80', '\xB9', '\xFF', '\0'};
+  uint32_t seed = 28;
+  for (int i = 0; i < 20000; ++i) {
+    std::string date = "12-24-26";
+    for (char& c : date) {
+      seed = seed * 1664525 + 1013904223;
+      if (seed >> 30 == 0) c = kBytes[(seed >> 8) % sizeof kBytes];
+    }
+    const std::string line = std::string(24, 'N') + date + " desc";
+    const EntryDate want = read_entry_date(line.data(), line.size());
+    const EntryDate got = split_entry_line(line).read_date;
+    ASSERT_EQ(got.month, want.month) << date;
+    ASSERT_EQ(got.day, want.day) << date;
+    ASSERT_EQ(got.year, want.year) << date;
+  }
+}
+
 }  // namespace

@@ -701,6 +701,51 @@ TEST(Faults, AFormsFullDiskIsToldAtTheAreaWhoseBytesMetIt) {
   }
 }
 
+TEST(Faults, ThePagesCopyOfItsSectionsMeetsAFullDiskEitherWay) {
+  // The page is put together at the end from its sections' file, within
+  // the kernel or, where the two files cannot be joined so, through a
+  // buffer: a full disk met in that copy is told, and an error of the
+  // kernel's copy is not passed over for the other way.
+  Board b;
+  std::string big;
+  for (int i = 0; i < 3000; ++i)
+    big += new_entry("F" + std::to_string(i) + ".ZIP", i);
+  b.area("Big", big);
+  const std::string page = b.out + "/page.html";
+  auto run = [&](long room, long copy_error) {
+    write_file(page, "yesterday's page");
+    RunOptions o;
+    if (room >= 0)
+      with_file_fault(o, "KOVA_TEST_WRITE_ROOM", std::to_string(room));
+    if (copy_error != 0)
+      with_file_fault(o, "KOVA_TEST_COPY_RANGE", std::to_string(copy_error));
+    return b.run_with({"--output", "/dev/null", "--html", page}, o);
+  };
+  ASSERT_EQ(run(-1, 0).status, 0);
+  const std::string whole = read_file(page);
+  const long size = static_cast<long>(whole.size());
+  ASSERT_GT(size, 2 * 64 * 1024);
+  for (long copy_error : {0L, static_cast<long>(EXDEV)}) {
+    SCOPED_TRACE(copy_error == 0 ? "in the kernel" : "through a buffer");
+    // Past the sections' own file, short of the page's footer: the disk
+    // fills in the copy (or, were the copy to pass it over, at the footer).
+    RunResult full = run(size - 400, copy_error);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err,
+              "kova: Can't write " + page + " (No space left on device)\n");
+    EXPECT_EQ(read_file(page), "yesterday's page");
+    RunResult fits = run(size, copy_error);
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(read_file(page), whole);
+  }
+  RunResult failed = run(-1, EIO);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err,
+            "kova: Can't write " + page + " (Input/output error)\n");
+  EXPECT_EQ(read_file(page), "yesterday's page");
+  EXPECT_EQ(leftovers(b.out), "page.html ");
+}
+
 TEST(Faults, TooFewFileDescriptorsNeverGiveAnIncompleteListingAndStatusZero) {
   Board b;
   const std::string one = new_entry("ONE.ZIP", 1);

@@ -10,6 +10,10 @@
    KOVA_TEST_WRITE_ROOM=<n>     a write to a regular file other than the
                                 standard streams fails with ENOSPC past its
                                 byte n, as on a disk that fills up;
+                                copy_file_range meets it alike;
+   KOVA_TEST_COPY_RANGE=<errno> copy_file_range fails with that errno (EXDEV:
+                                the files cannot be joined; EIO: a disk
+                                error in the copy);
    KOVA_TEST_RENAME_FAILS=<name> a rename onto <name> fails (EIO), as a
                                 commit that fails after others succeeded;
    KOVA_TEST_NO_LOCKS=1         flock fails (ENOLCK), as on NFS without its
@@ -194,6 +198,30 @@ ssize_t write(int fd, const void* buf, size_t n) {
   }
   ssize_t (*real)(int, const void*, size_t) = dlsym(RTLD_NEXT, "write");
   return real(fd, buf, n);
+}
+
+ssize_t copy_file_range(int in, off_t* in_at, int out, off_t* out_at,
+                        size_t n, unsigned flags) {
+  long fails = env_number("KOVA_TEST_COPY_RANGE", 0);
+  if (fails != 0) {
+    errno = (int)fails;
+    return -1;
+  }
+  long room = env_number("KOVA_TEST_WRITE_ROOM", -1);
+  struct stat st;
+  if (room >= 0 && out > 2 && fstat(out, &st) == 0 && S_ISREG(st.st_mode)) {
+    off_t at = out_at != NULL ? *out_at : lseek(out, 0, SEEK_CUR);
+    if (at >= 0 && at + (off_t)n > room) {
+      if (at >= room) {
+        errno = ENOSPC;
+        return -1;
+      }
+      n = (size_t)(room - at);
+    }
+  }
+  ssize_t (*real)(int, off_t*, int, off_t*, size_t, unsigned) =
+      dlsym(RTLD_NEXT, "copy_file_range");
+  return real(in, in_at, out, out_at, n, flags);
 }
 
 ssize_t read(int fd, void* buf, size_t n) {

@@ -225,7 +225,7 @@ void area_start(AtomForm& a, long area_number, const AreaRecord& area) {
 
 void close_entry(AtomForm& a) {
   if (!a.entry_open) return;
-  form_put(a.out, "</content>\n  </entry>\n");
+  form_put_literal(a.out, "</content>\n  </entry>\n");
   a.entry_open = false;
 }
 
@@ -264,7 +264,7 @@ void form_line(AtomForm& a, const FormLine& line) {
   p = put_digits(p, static_cast<uint64_t>(a.area_number));
   form_done(w, put_literal(p, "/"));
   put_percent_encoded(a, f.name);
-  form_put(w, "</id>\n    <title>");
+  form_put_literal(w, "</id>\n    <title>");
   put_text(a, f.name);
   form_put(w, a.area_title);
   p = form_room(w, 80);
@@ -280,7 +280,7 @@ void form_line(AtomForm& a, const FormLine& line) {
     link += "\"/>\n";
     form_put(w, link);
   } else if (!a.page_href.empty()) {
-    form_put(w, "    <link href=\"");
+    form_put_literal(w, "    <link href=\"");
     form_put(w, a.page_href);
     p = form_room(w, 64);
     *p++ = 'a';
@@ -289,7 +289,7 @@ void form_line(AtomForm& a, const FormLine& line) {
     p = put_digits(p, static_cast<uint64_t>(a.entry_in_area));
     form_done(w, put_literal(p, "\"/>\n"));
   }
-  form_put(w, "    <content type=\"text\">");
+  form_put_literal(w, "    <content type=\"text\">");
   put_text(a, f.description);
   a.entry_open = true;
 }

@@ -209,6 +209,7 @@ void open_temp(HtmlForm& h, FileHandle& file, FormWriter& w) {
     return;
   }
   w.fd = file.fd;
+  w.to_disk = false;
 }
 
 void header(HtmlForm& h, const ListingInputs& inputs) {
@@ -248,7 +249,7 @@ void area_start(HtmlForm& h, long area_number, const AreaRecord& area) {
 // empty between the events.
 void close_row(HtmlForm& h) {
   if (!h.row_open) return;
-  form_put(h.sections, "</td></tr>\n");
+  form_put_literal(h.sections, "</td></tr>\n");
   h.row_open = false;
 }
 
@@ -276,14 +277,14 @@ void add_description(HtmlForm& h, std::string_view cp437) {
       form_done(h.sections, put_literal(p, "\">"));
     }
     put_text(h, run);
-    if (span) form_put(h.sections, "</span>");
+    if (span) form_put_literal(h.sections, "</span>");
   }
 }
 
 void form_line(HtmlForm& h, const FormLine& line) {
   FormWriter& w = h.sections;
   if (!line.new_entry && h.row_open) {
-    form_put(w, "<br>");
+    form_put_literal(w, "<br>");
     add_description(h, trim_blanks(line.text));
     return;
   }
@@ -306,23 +307,24 @@ void form_line(HtmlForm& h, const FormLine& line) {
     h.page += "\">";
     send(h, w);
     put_text(h, f.name);
-    form_put(w, "</a>");
+    form_put_literal(w, "</a>");
   } else {
     put_text(h, f.name);
   }
   form_done(w, put_size_cell(form_room(w, kSizeCellMost), f.size));
-  form_put(w, "</td><td class=\"date\"><span class=\"label\">Date: </span>");
+  form_put_literal(
+      w, "</td><td class=\"date\"><span class=\"label\">Date: </span>");
   if (!iso_date.empty()) {
     p = form_room(w, 32);
     p = put_literal(p, "<time datetime=\"");
     p = put_bytes(p, iso_date);
     form_done(w, put_literal(p, "\">"));
     put_text(h, f.date);
-    form_put(w, "</time>");
+    form_put_literal(w, "</time>");
   } else {
     put_text(h, f.date);
   }
-  form_put(w, "</td><td class=\"description\">");
+  form_put_literal(w, "</td><td class=\"description\">");
   h.style = {};
   add_description(h, f.description);
   h.row_open = true;

@@ -249,14 +249,14 @@ void area_start(JsonForm& j, long area_number, const AreaRecord& area) {
 
 void close_entry(JsonForm& j) {
   if (!j.entry_open) return;
-  form_put(j.out, "],\"raw\":[");
+  form_put_literal(j.out, "],\"raw\":[");
   size_t from = 0;
   for (const size_t& end : j.raw_ends) {
     if (&end != j.raw_ends.data()) form_put_char(j.out, ',');
     put_text(j, std::string_view(j.raw).substr(from, end - from));
     from = end;
   }
-  form_put(j.out, "]}");
+  form_put_literal(j.out, "]}");
   j.entry_open = false;
 }
 
@@ -271,7 +271,7 @@ void form_line(JsonForm& j, const FormLine& line) {
   const EntryParts& f = entry_parts(line);
   std::string_view iso_date = line_iso_date(line);
   j.json.RawValue("", 0, rapidjson::kObjectType);
-  form_put(j.out, "{\"name\":");
+  form_put_literal(j.out, "{\"name\":");
   put_text(j, f.name);
   char* p = form_room(j.out, 64);
   p = put_literal(p, ",\"size\":");
@@ -291,14 +291,14 @@ void form_line(JsonForm& j, const FormLine& line) {
   }
   form_done(j.out, p);
   if (!j.link_prefix.empty()) {
-    form_put(j.out, ",\"url\":");
+    form_put_literal(j.out, ",\"url\":");
     std::string url = download_link(j.link_prefix, j.area_number, f.name);
     if (url.empty())
-      form_put(j.out, "null");
+      form_put_literal(j.out, "null");
     else
       put_quoted(j.out, url);
   }
-  form_put(j.out, ",\"description\":[");
+  form_put_literal(j.out, ",\"description\":[");
   j.raw.clear();
   j.raw_ends.clear();
   description_line(j, f.description, true);

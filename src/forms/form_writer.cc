@@ -66,14 +66,39 @@ const FormByte* form_bytes(FormEscapes escapes) {
   return tables.of[static_cast<int>(escapes)];
 }
 
+int digit_count(uint64_t n) {
+  static constexpr uint64_t kPowers[20] = {1,
+                                           10,
+                                           100,
+                                           1000,
+                                           10000,
+                                           100000,
+                                           1000000,
+                                           10000000,
+                                           100000000,
+                                           1000000000,
+                                           10000000000,
+                                           100000000000,
+                                           1000000000000,
+                                           10000000000000,
+                                           100000000000000,
+                                           1000000000000000,
+                                           10000000000000000,
+                                           100000000000000000,
+                                           1000000000000000000,
+                                           10000000000000000000u};
+  // From the bits it takes: 1233 / 4096 is a hair above log10(2).
+  const int bits = 64 - __builtin_clzll(n | 1);
+  const int digits = ((bits * 1233) >> 12) + 1;
+  return digits > 1 && n < kPowers[digits - 1] ? digits - 1 : digits;
+}
+
 char* put_digits(char* p, uint64_t n) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343"
       "53637383940414243444546474849505152535455565758596061626364656667686970"
       "7172737475767778798081828384858687888990919293949596979899";
-  size_t length = 1;
-  for (uint64_t t = 10; length < 20 && n >= t; t *= 10) ++length;
-  char* const end = p + length;
+  char* const end = p + digit_count(n);
   char* at = end;
   while (n >= 100) {
     at -= 2;
@@ -106,9 +131,18 @@ void form_put_slow(FormWriter& w, std::string_view bytes) {
   }
 }
 
+// Every few MiB, a bound on what an fsync would have left to write.
+constexpr uint64_t kWritebackEvery = 4 << 20;
+
 int form_flush(FormWriter& w) {
-  if (w.used != 0 && w.error == 0)
+  if (w.used != 0 && w.error == 0) {
     w.error = write_all_fd(w.fd, w.buf.get(), w.used);
+    w.sent += w.used;
+    if (w.to_disk && w.sent - w.sent_at_writeback >= kWritebackEvery) {
+      start_writeback(w.fd);
+      w.sent_at_writeback = w.sent;
+    }
+  }
   w.used = 0;
   return w.error;
 }

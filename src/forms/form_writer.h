@@ -24,6 +24,10 @@ struct FormWriter {
   std::unique_ptr<char[]> buf = std::make_unique<char[]>(kFormBufferSize);
   size_t used = 0;
   int error = 0;  // errno of the first failed write
+  // An output's file goes to the disk as it grows, so that the commit's
+  // fsync finds most of it written; a scratch file of the form's, never.
+  bool to_disk = true;
+  uint64_t sent = 0, sent_at_writeback = 0;
 };
 
 void form_put_slow(FormWriter& w, std::string_view bytes);
@@ -37,6 +41,13 @@ inline void form_put(FormWriter& w, std::string_view bytes) {
 }
 // Sends what the buffer holds; the errno of the first failed write, or 0.
 int form_flush(FormWriter& w);
+// A literal, its length known to the compiler.
+template <size_t N>
+inline void form_put_literal(FormWriter& w, const char (&text)[N]) {
+  if (N - 1 > kFormBufferSize - w.used) return form_put_slow(w, {text, N - 1});
+  std::memcpy(w.buf.get() + w.used, text, N - 1);
+  w.used += N - 1;
+}
 inline void form_put_char(FormWriter& w, char c) {
   if (w.used == kFormBufferSize) form_flush(w);
   w.buf[w.used++] = c;
@@ -64,6 +75,8 @@ inline char* put_literal(char* p, const char (&text)[N]) {
   std::memcpy(p, text, N - 1);
   return p + N - 1;
 }
+// How many decimal digits `n` has.
+int digit_count(uint64_t n);
 // The decimal digits of `n` (at most 20 bytes).
 char* put_digits(char* p, uint64_t n);
 // Those of a count of any size (at most 40 bytes).
@@ -206,19 +219,35 @@ inline bool word_passes(uint64_t w) {
 template <FormEscapes E>
 inline char* put_form_text(char* p, const char* s, size_t n,
                            const FormByte* bytes) {
-  const char* const end = s + n;
-  while (s != end) {
-    uint64_t w;
-    if (end - s >= 8 && (std::memcpy(&w, s, 8), word_passes<E>(w))) {
-      std::memcpy(p, &w, 8);
-      p += 8;
-      s += 8;
-      continue;
-    }
-    const FormByte& b = bytes[static_cast<unsigned char>(*s++)];
+  auto one = [&p, bytes](char c) {
+    const FormByte& b = bytes[static_cast<unsigned char>(c)];
     std::memcpy(p, &b, 8);
     p += b.length;
+  };
+  const char* const end = s + n;
+  for (uint64_t w; end - s >= 8; s += 8) {
+    std::memcpy(&w, s, 8);
+    if (word_passes<E>(w)) {
+      std::memcpy(p, &w, 8);
+      p += 8;
+    } else {
+      for (int i = 0; i < 8; ++i) one(s[i]);
+    }
   }
+  if (s == end) return p;
+  const auto tail = static_cast<size_t>(end - s);
+  if (n >= 8) {
+    // The last bytes, read with the seven before them as one word: the
+    // word's first bytes are let go of and blanks put in their place.
+    uint64_t w;
+    std::memcpy(&w, end - 8, 8);
+    w = w >> (8 * (8 - tail)) | 0x2020202020202020 << (8 * tail);
+    if (word_passes<E>(w)) {
+      std::memcpy(p, &w, 8);
+      return p + tail;
+    }
+  }
+  for (; s != end; ++s) one(*s);
   return p;
 }
 // The same for text of any length, into the form's buffer.

@@ -15,10 +15,7 @@ constexpr int kLastUnit = 10;
 int digits_of(WideCount n) {
   if (n > static_cast<WideCount>(UINT64_MAX))
     return static_cast<int>(wide_digits(n).text().size());
-  int digits = 1;
-  for (uint64_t t = 10; digits < 20 && static_cast<uint64_t>(n) >= t; t *= 10)
-    ++digits;
-  return digits;
+  return digit_count(static_cast<uint64_t>(n));
 }
 
 }  // namespace
@@ -30,14 +27,18 @@ char* put_human_size(char* p, WideCount bytes) {
     return put_literal(p, " B");
   }
   int digits = digits_of(bytes);
-  WideCount scale = 1;
-  for (int i = 3; i < digits; ++i) scale *= 10;
-  // Within 62 bits, as nearly every size is, without 128-bit division.
-  auto first3 = static_cast<int>(
-      bytes <= INT64_MAX / 2
-          ? (static_cast<int64_t>(bytes) + static_cast<int64_t>(scale) / 2) /
-                static_cast<int64_t>(scale)
-          : (bytes + scale / 2) / scale);
+  int first3;
+  if (bytes <= INT64_MAX / 2) {
+    // Within 62 bits, as nearly every size is, without 128-bit arithmetic.
+    int64_t scale = 1;
+    for (int i = 3; i < digits; ++i) scale *= 10;
+    first3 =
+        static_cast<int>((static_cast<int64_t>(bytes) + scale / 2) / scale);
+  } else {
+    WideCount scale = 1;
+    for (int i = 3; i < digits; ++i) scale *= 10;
+    first3 = static_cast<int>((bytes + scale / 2) / scale);
+  }
   if (first3 == 1000) {  // 999.5 kB and up round to 1.00 MB
     first3 = 100;
     ++digits;

@@ -265,6 +265,10 @@ Outcome lock_set(OutputSet& set) {
 }  // namespace
 
 Outcome outputs_prepare(OutputSet& set) {
+  // Every file's writing started at once, before the first fsync waits on
+  // its own: the disk works on the others meanwhile.
+  for (OutputFile* file : files_of(set))
+    if (file->state == OutputState::kCreated) start_writeback(file->file.fd);
   if (Outcome locked = lock_set(set); locked.failed()) return locked;
   for (OutputFile* file : files_of(set))
     if (Outcome prepared = output_prepare(*file); prepared.failed())

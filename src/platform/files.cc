@@ -225,13 +225,34 @@ int private_temp_in(const char* dir, FileHandle& out) {
 int open_private_temp(FileHandle& out) {
   const char* tmpdir = std::getenv("TMPDIR");
   int err = ENOENT;
-  if (tmpdir != nullptr && tmpdir[0] != '\0') err = private_temp_in(tmpdir, out);
+  if (tmpdir != nullptr && tmpdir[0] != '\0')
+    err = private_temp_in(tmpdir, out);
   if (err != 0) err = private_temp_in("/tmp", out);
   return err;
 }
 
+namespace {
+
+// Whether copy_file_range cannot join these two files at all (another
+// filesystem, a stream, an old kernel): the bytes then come through here.
+bool copy_range_refused(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS ||
+         error == EOPNOTSUPP || error == EBADF;
+}
+
+}  // namespace
+
 int copy_whole_file(const FileHandle& from, int to) {
-  if (::lseek(from.fd, 0, SEEK_SET) < 0) return errno;
+  // Within the kernel, from page to page, where it can.
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = ::copy_file_range(from.fd, &at, to, nullptr, 1 << 30, 0);
+    if (n == 0) return 0;
+    if (n > 0 || interrupted(n)) continue;
+    if (!copy_range_refused(errno)) return errno;
+    break;
+  }
+  if (::lseek(from.fd, at, SEEK_SET) < 0) return errno;
   char block[64 * 1024];
   for (;;) {
     long n = read_some(from, block, sizeof block);
@@ -239,4 +260,10 @@ int copy_whole_file(const FileHandle& from, int to) {
     if (n == 0) return 0;
     if (int err = write_all_fd(to, block, static_cast<size_t>(n))) return err;
   }
+}
+
+void start_writeback(int fd) {
+  // A hint only: a stream has no pages to write, and an error of the
+  // writing is the fsync's to tell.
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }

@@ -81,6 +81,9 @@ FileIdentity identity_of(const FileHandle& f);
 int open_private_temp(FileHandle& out);
 // Copies the whole of `from`, from its start, to the descriptor `to`.
 int copy_whole_file(const FileHandle& from, int to);
+// Starts the disk's writing of what the file holds so far, and does not
+// wait for it, so that an fsync later finds it on its way.
+void start_writeback(int fd);
 
 // What stands at `name` in the directory `dir`, not following a symbolic
 // link, but for one to a directory, which counts as a directory.
