@@ -14,33 +14,36 @@ bool entry_is_new_exact(const NewDateWindow& window, const char* line,
 Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
                        FileListShared& shared, Progress& progress,
                        FileHandle& list) {
-  ListProblem problem;
+  // The host path is made in pass.list_path, whose room is kept; a
+  // problem copies it.
+  std::string& host_path = pass.list_path;
+  int error = 0;
   if (which == Pass::kWrite && pass.list_copy.is_open()) {
-    problem.host_path = pass.list_path;
-    problem.error = read_from_start(pass.list_copy, list);
+    error = read_from_start(pass.list_copy, list);
     pass.list_copy = FileHandle();
-  } else if (which == Pass::kWrite && !pass.list_path.empty()) {
-    problem.host_path = pass.list_path;
-    problem.error = open_for_reading(problem.host_path, list);
+  } else if (which == Pass::kWrite && !host_path.empty()) {
+    error = open_for_reading(host_path, list);
   } else {
     // As written first, unless the folders listed for the last area show
     // it is not there (a board copied in other case): a board kept as its
     // records spell it needs no lookup at all.
     bool known_missing;
-    problem.host_path =
-        dos_path_as_written(shared.paths, area.file_list_path, known_missing);
+    dos_path_as_written(shared.paths, area.file_list_path, known_missing,
+                        host_path);
     const bool tried = !known_missing;
-    if (tried) problem.error = open_for_reading(problem.host_path, list);
-    if (!tried || file_error_kind(problem.error) == FileErrorKind::kNotFound) {
-      std::string found = find_dos_path(shared.paths, area.file_list_path);
-      if (!tried || found != problem.host_path) {
-        problem.host_path = std::move(found);
-        problem.error = open_for_reading(problem.host_path, list);
+    if (tried) error = open_for_reading(host_path, list);
+    if (!tried || file_error_kind(error) == FileErrorKind::kNotFound) {
+      const std::string& found =
+          find_dos_path_in(shared.paths, area.file_list_path);
+      if (!tried || found != host_path) {
+        host_path.assign(found);
+        error = open_for_reading(host_path, list);
       }
     }
-    pass.list_path.clear();
     pass.list_copy = FileHandle();
   }
+  ListProblem problem;
+  problem.error = error;
   // An output that is a list would destroy it, or feed the run its own
   // output.
   if (problem.error == 0 && shared.refuse_list != nullptr) {
@@ -56,15 +59,15 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
     problem.copy_directory = pass.list_copy_directory;
     if (problem.error != 0) close_file(list);
   }
-  if (problem.error == 0) {
-    if (which == Pass::kScan) pass.list_path = problem.host_path;
-    return {};
-  }
+  if (problem.error == 0) return {};
   if (file_error_kind(problem.error) == FileErrorKind::kNoHandles) {
     // The host's limit, not this list's fault: passing the area over would
     // leave a listing short of it.
-    return failure_of(Failure::kUnopened, problem.host_path, problem.error);
+    return failure_of(Failure::kUnopened, host_path, problem.error);
   }
+  problem.host_path = host_path;
+  // The writing pass opens only what the scan opened.
+  if (which == Pass::kScan) host_path.clear();
   pass.list_error = problem.error;
   problem.area_number = pass.current_area + 1;
   problem.area_directory = area.area_directory;

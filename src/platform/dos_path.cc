@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "platform/dos_name.h"
 
@@ -45,308 +44,288 @@ std::string drive_root(char letter) {
   return value != nullptr ? value : "/";
 }
 
-// `base` empty stands for the current directory.
+// `path` empty stands for the current directory.
 void append_name(std::string& path, std::string_view name) {
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
 }
 
-std::string join(const std::string& base, std::string_view name) {
-  std::string out;
-  out.reserve(base.size() + 1 + name.size());  // one allocation, not two
-  out = base;
-  append_name(out, name);
-  return out;
+// The directory `host` names, ended by a NUL: the current one for "".
+const char* as_directory(const std::string& host) {
+  return host.empty() ? "." : host.c_str();
 }
 
-std::string as_directory(const std::string& base) {
-  return base.empty() ? std::string(".") : base;
-}
-
-bool name_exists(const std::string& path) {
+bool name_exists(const char* path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::lstat(path, &st) == 0;
+}
+
+bool passes_through(std::string_view part) {
+  return part == "." || part == "..";
+}
+
+// --- listings -----------------------------------------------------------------
+
+using Key = DirListing::Key;
+
+// Up to this many keys a listing is gone through; above, hashed.
+constexpr size_t kKeysGoneThrough = 16;
+
+uint32_t hash_of(std::string_view text) {
+  uint64_t h = 0xcbf29ce484222325;  // FNV-1a
+  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3;
+  return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
 // Every name in `dir` but . and .., each ended by a NUL (which no name
 // holds), read with getdents64 straight from the descriptor: opendir would
 // ask fstat first. False when it cannot be read.
-bool read_names(const std::string& dir, std::string& names) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool read_names(const char* dir, std::string& names) {
+  int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   alignas(8) char buf[32 * 1024];
   long got;
   while ((got = ::getdents64(fd, buf, sizeof buf)) > 0) {
     for (long at = 0; at < got;) {
       const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
-      std::string_view n = e->d_name;
-      if (n != "." && n != "..") names.append(n.data(), n.size() + 1);
       at += e->d_reclen;
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+        continue;
+      names.append(n, std::strlen(n) + 1);
     }
   }
   ::close(fd);
   return got == 0;
 }
 
-// Names and keys are compared eight bytes at once, as one number that
-// orders as the bytes do: a listing's texts are followed by that many
-// readable bytes, and so is a name looked for.
-constexpr size_t kHeadBytes = 8;
-
-uint64_t head_of(const char* p, size_t n) {
-  uint64_t v;
-  std::memcpy(&v, p, kHeadBytes);
-  if constexpr (std::endian::native == std::endian::little)
-    v = __builtin_bswap64(v);
-  return n >= kHeadBytes ? v : v & ~(~uint64_t{0} >> (8 * n));
+// A large folder's room is not kept at twice its size; a small one keeps
+// its room for the next listing.
+template <class Room>
+void trim_room(Room& room) {
+  if (room.capacity() > 2 * room.size() + 4096) room.shrink_to_fit();
 }
 
-// As std::string_view::compare orders them: by unsigned byte. With equal
-// heads, the shorter of two texts within eight bytes is the other's start.
-int compare_texts(const char* a, size_t an, const char* b, size_t bn) {
-  const uint64_t ha = head_of(a, an), hb = head_of(b, bn);
-  if (ha != hb) return ha < hb ? -1 : 1;
-  if (an <= kHeadBytes || bn <= kHeadBytes) return an < bn ? -1 : an > bn;
-  return std::string_view(a + kHeadBytes, an - kHeadBytes)
-      .compare(std::string_view(b + kHeadBytes, bn - kHeadBytes));
+bool is_ascii(std::string_view name) {
+  for (unsigned char c : name)
+    if (c & 0x80) return false;
+  return true;
 }
 
-// A text looked for, followed by kHeadBytes readable bytes.
-struct PaddedText {
-  char room[64];
-  std::string long_text;
-  const char* data;
-  size_t size;
-  explicit PaddedText(std::string_view text) : size(text.size()) {
-    if (text.size() + kHeadBytes <= sizeof room) {
-      std::memcpy(room, text.data(), text.size());
-      std::memset(room + text.size(), 0, kHeadBytes);
-      data = room;
-    } else {
-      long_text.assign(text);
-      long_text.append(kHeadBytes, '\0');
-      data = long_text.data();
+// Each name's keys, and the slots of a large folder.
+void make_keys(DosPathCache& cache, DirListing& listing) {
+  const std::string& text = listing.name_text;
+  // Sized once the names are in: a large folder's keys are not grown piece
+  // by piece.
+  listing.keys.reserve(
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\0')));
+  std::string& keys = listing.key_text;
+  keys.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = std::strlen(text.data() + at);
+    Key k;
+    k.name_at = static_cast<uint32_t>(at);
+    k.name_length = static_cast<uint16_t>(length);
+    k.key_at = static_cast<uint32_t>(keys.size());
+    k.key_length = k.name_length;
+    const std::string_view name = listing.name(k);
+    at += length + 1;
+    append_dos_name_key(name, keys);
+    listing.keys.push_back(k);
+    // An ASCII name reads the same either way: one key.
+    std::string& utf8 = cache.utf8_key;
+    if (!is_ascii(name) && utf8_name_key(name, utf8) &&
+        utf8 != listing.key(k)) {
+      k.key_at = static_cast<uint32_t>(keys.size());
+      k.key_length = static_cast<uint16_t>(utf8.size());
+      keys += utf8;
+      listing.keys.push_back(k);
     }
   }
-};
-
-int compare_name(const DirListing& listing, DirListing::Piece p,
-                 const PaddedText& text) {
-  return compare_texts(listing.name_text.data() + p.at, p.length, text.data,
-                       text.size);
-}
-
-int compare_key(const DirListing& listing, const DirListing::Key& k,
-                const PaddedText& text) {
-  return compare_texts(listing.key_text.data() + k.text.at, k.text.length,
-                       text.data, text.size);
-}
-
-// A large folder's text is not kept at twice its size; a small one keeps
-// its room for the next listing.
-void trim_room(std::string& text) {
-  if (text.capacity() > 2 * text.size() + 4096) text.shrink_to_fit();
-}
-
-// The sorted listing of `dir`, read on first use and kept while lookups
-// need it. A directory that cannot be read gives nullptr and is not kept:
-// it has no matches, yet names in it may still be reachable as written.
-const DirListing* listing_of(DosPathCache& cache, const std::string& dir) {
-  auto it = cache.listings.find(dir);
-  if (it != cache.listings.end()) {
-    it->second.last_lookup = cache.lookups;
-    return &it->second;
+  trim_room(listing.name_text);
+  trim_room(keys);
+  trim_room(listing.keys);
+  if (listing.keys.size() <= kKeysGoneThrough) return;
+  // At most two thirds full, so that a probe ends soon.
+  const size_t size = std::bit_ceil(listing.keys.size() * 3 / 2);
+  listing.slots.assign(size, 0);
+  const size_t mask = size - 1;
+  for (size_t i = 0; i < listing.keys.size(); ++i) {
+    size_t s = hash_of(listing.key(listing.keys[i])) & mask;
+    while (listing.slots[s] != 0) s = (s + 1) & mask;
+    listing.slots[s] = static_cast<uint32_t>(i + 1);
   }
-  // The spare's room is reused, its node and key too.
-  auto node = std::move(cache.spare);
-  if (node.empty()) {
-    cache.listings.emplace(dir, DirListing{});
-    node = cache.listings.extract(dir);
+  trim_room(listing.slots);
+}
+
+// Calls `f` with each key of `listing` that is `key` until it returns
+// true; whether one did.
+template <class F>
+bool any_match(const DirListing& listing, std::string_view key, F f) {
+  const auto same = [&](const Key& k) {
+    return k.key_length == key.size() &&
+           std::memcmp(listing.key_text.data() + k.key_at, key.data(),
+                       key.size()) == 0;
+  };
+  if (listing.slots.empty()) {
+    for (const Key& k : listing.keys)
+      if (same(k) && f(k)) return true;
+    return false;
   }
-  DirListing& listing = node.mapped();
+  const size_t mask = listing.slots.size() - 1;
+  for (size_t s = hash_of(key) & mask;; s = (s + 1) & mask) {
+    const uint32_t slot = listing.slots[s];
+    if (slot == 0) return false;
+    const Key& k = listing.keys[slot - 1];
+    if (same(k) && f(k)) return true;
+  }
+}
+
+const std::string& key_of(DosPathCache& cache, std::string_view component) {
+  cache.part_key.clear();
+  append_dos_name_key(component, cache.part_key);
+  return cache.part_key;
+}
+
+bool has_name(DosPathCache& cache, const DirListing& listing,
+              std::string_view name) {
+  return any_match(listing, key_of(cache, name), [&](const Key& k) {
+    return listing.name(k) == name;
+  });
+}
+
+// The keys in `listing` that match `component`, in `matches`, their names
+// in byte order. Matches are few: one, or one for each spelling.
+void matches_of(DosPathCache& cache, const DirListing& listing,
+                std::string_view component, std::vector<uint32_t>& matches) {
+  matches.clear();
+  any_match(listing, key_of(cache, component), [&](const Key& k) {
+    matches.push_back(static_cast<uint32_t>(&k - listing.keys.data()));
+    return false;
+  });
+  for (size_t i = 1; i < matches.size(); ++i)
+    for (size_t j = i; j > 0 && listing.name(listing.keys[matches[j]]) <
+                                    listing.name(listing.keys[matches[j - 1]]);
+         --j)
+      std::swap(matches[j], matches[j - 1]);
+}
+
+DirListing* kept_listing(DosPathCache& cache, std::string_view dir) {
+  for (auto& [kept, listing] : cache.listings)
+    if (kept == dir) return &listing;
+  return nullptr;
+}
+
+// The listing of the directory `host` names, read on first use and kept
+// while lookups need it. A directory that cannot be read gives nullptr and
+// is not kept: it has no matches, yet names in it may still be reachable
+// as written.
+const DirListing* listing_of(DosPathCache& cache, const std::string& host) {
+  const char* dir = as_directory(host);
+  if (DirListing* kept = kept_listing(cache, dir)) {
+    kept->last_lookup = cache.lookups;
+    return kept;
+  }
+  // The spare's room is reused.
+  if (cache.spare.empty()) cache.spare.emplace_back();
+  DirListing& listing = cache.spare.front().second;
   listing.name_text.clear();
   listing.key_text.clear();
-  listing.names.clear();
   listing.keys.clear();
-  std::string& text = listing.name_text;
-  if (!read_names(dir, text)) {
-    cache.spare = std::move(node);
-    return nullptr;
-  }
+  listing.slots.clear();
+  if (!read_names(dir, listing.name_text)) return nullptr;
+  make_keys(cache, listing);
   listing.last_lookup = cache.lookups;
-  const size_t count =
-      static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
-  listing.names.reserve(count);
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\0', at);
-    listing.names.push_back(
-        {static_cast<uint32_t>(at), static_cast<uint32_t>(end - at)});
-    at = end + 1;
-  }
-  // string_view orders by unsigned byte, which is the order wanted here.
-  // A folder of one name, as a board with a folder an area has by the
-  // thousand, needs no sorting.
-  // Sized once the names are in: a large folder's listing is not grown
-  // piece by piece.
-  text.append(kHeadBytes, '\0');
-  trim_room(text);
-  if (count > 1)
-    std::sort(listing.names.begin(), listing.names.end(),
-              [&](DirListing::Piece a, DirListing::Piece b) {
-                return compare_texts(text.data() + a.at, a.length,
-                                     text.data() + b.at, b.length) < 0;
-              });
-  listing.keys.reserve(count);
-  listing.key_text.reserve(text.size());
-  std::string& keys = listing.key_text;
-  std::string utf8_key;
-  // The key that ends key_text, from `at`, as name `index`'s.
-  const auto end_key = [&](uint32_t index, size_t at) {
-    listing.keys.push_back(
-        {{static_cast<uint32_t>(at), static_cast<uint32_t>(keys.size() - at)},
-         index});
-    keys += '\0';
-  };
-  for (size_t i = 0; i < listing.names.size(); ++i) {
-    const std::string_view name = listing.name(i);
-    const auto index = static_cast<uint32_t>(i);
-    const size_t at = keys.size();
-    append_dos_name_key(name, keys);
-    // An ASCII name reads the same either way: one key.
-    bool ascii = std::all_of(name.begin(), name.end(),
-                             [](char c) { return (c & 0x80) == 0; });
-    bool utf8 = !ascii && utf8_name_key(name, utf8_key) &&
-                utf8_key != std::string_view(keys).substr(at);
-    end_key(index, at);
-    if (utf8) {
-      const size_t utf8_at = keys.size();
-      keys += utf8_key;
-      end_key(index, utf8_at);
-    }
-  }
-  keys.append(kHeadBytes, '\0');
-  trim_room(keys);
-  if (listing.keys.size() > 1)
-    std::sort(listing.keys.begin(), listing.keys.end(),
-              [&](const DirListing::Key& a, const DirListing::Key& b) {
-                int order =
-                    compare_texts(keys.data() + a.text.at, a.text.length,
-                                  keys.data() + b.text.at, b.text.length);
-                return order != 0 ? order < 0 : a.name < b.name;
-              });
-  node.key() = dir;
-  return &cache.listings.insert(std::move(node)).position->second;
+  cache.spare.front().first.assign(dir);
+  cache.listings.splice(cache.listings.end(), cache.spare);
+  return &cache.listings.back().second;
 }
 
-bool has_name(const DirListing& listing, std::string_view name) {
-  const PaddedText text(name);
-  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), text,
-                             [&](DirListing::Piece p, const PaddedText& t) {
-                               return compare_name(listing, p, t) < 0;
-                             });
-  return it != listing.names.end() && compare_name(listing, *it, text) == 0;
-}
-
-bool exists_as_written(DosPathCache& cache, const std::string& dir,
+// Whether `name` is in the directory `host` names: from its listing when it
+// is kept, else from the host.
+bool exists_as_written(DosPathCache& cache, std::string& host,
                        std::string_view name) {
-  auto it = cache.listings.find(dir);
-  if (it == cache.listings.end()) return name_exists(join(dir, name));
-  it->second.last_lookup = cache.lookups;
-  return has_name(it->second, name);
+  if (DirListing* kept = kept_listing(cache, as_directory(host))) {
+    kept->last_lookup = cache.lookups;
+    return has_name(cache, *kept, name);
+  }
+  const size_t at = host.size();
+  append_name(host, name);
+  const bool exists = name_exists(host.c_str());
+  host.resize(at);
+  return exists;
 }
 
-// The keys in `listing` that match `component`: their names come in byte
-// order.
-struct Matches {
-  const DirListing::Key* from;
-  const DirListing::Key* to;
-  const DirListing::Key* begin() const { return from; }
-  const DirListing::Key* end() const { return to; }
-};
+// --- lookups ------------------------------------------------------------------
 
-Matches matches_of(const DirListing& listing, std::string_view component) {
-  const PaddedText key(dos_name_key(component));
-  const DirListing::Key* keys = listing.keys.data();
-  const DirListing::Key* keys_end = keys + listing.keys.size();
-  const DirListing::Key* first = std::lower_bound(
-      keys, keys_end, key, [&](const DirListing::Key& k, const PaddedText& t) {
-        return compare_key(listing, k, t) < 0;
-      });
-  // Matches are few: one, or one for each spelling.
-  const DirListing::Key* last = first;
-  while (last != keys_end && compare_key(listing, *last, key) == 0) ++last;
-  return {first, last};
-}
-
-// The drive's root (empty: the current directory) and the components.
 struct SplitPath {
-  std::string base;
-  std::vector<std::string_view>& parts;  // the cache's, its room kept
+  std::string_view base;  // the drive's root; empty: the current directory
+  const std::vector<std::string_view>& parts;
 };
 
 struct Lookup {
   DosPathCache& cache;
   const std::vector<std::string_view>& parts;
+  std::string& path;  // the host path tried: each step adds to it
 };
 
-bool passes_through(std::string_view part) {
-  return part == "." || part == "..";
-}
-
-// Notes step i of the path being tried: parts[i] taken as `host`.
-void note_step(Lookup& l, size_t i, const std::string& host, bool matched,
-               bool first) {
-  std::vector<DosPathCache::Step>& steps = l.cache.steps;
-  if (steps.size() <= i) steps.resize(i + 1);
-  DosPathCache::Step& step = steps[i];
+// Notes step i of the path being tried: parts[i], taken as the path's end.
+void note_step(Lookup& l, size_t i, bool matched, bool first) {
+  DosPathCache::Step& step = l.cache.steps[i];
   step.dos_part.assign(l.parts[i]);
-  step.host.assign(host);
+  step.host_end = l.path.size();
   step.matched = matched;
   step.first = first;
 }
 
-// True when parts[i..] resolve under `host` to a path that exists; `out` is
-// then that path. Each host directory on the way is visited once, so the
-// work is bounded by the matching directories of the tree.
-// `matched`: `host` was reached by a match ignoring case. The last name in
-// such a folder is then looked for in its listing at once: its names are
-// likely spelt otherwise too, and the listing would be read next anyway.
-bool resolve(Lookup& l, const std::string& host, size_t i, std::string& out,
-             bool matched = false) {
+// True when parts[i..] resolve under l.path to a path that exists, which
+// l.path then is; else l.path is as it was. Each host directory on the way
+// is visited once, so the work is bounded by the matching directories of
+// the tree. `matched`: l.path was reached by a match ignoring case. The
+// last name in such a folder is then looked for in its listing at once:
+// its names are likely spelt otherwise too, and the listing would be read
+// next anyway.
+bool resolve(Lookup& l, size_t i, bool matched = false) {
   // Every name taken so far was seen to exist, as written or listed.
-  if (i == l.parts.size()) {
-    out = host;
-    return true;
-  }
-  std::string_view part = l.parts[i];
+  if (i == l.parts.size()) return true;
+  std::string& path = l.path;
+  const size_t at = path.size();
+  const std::string_view part = l.parts[i];
   if (passes_through(part)) {
-    std::string next = join(host, part);
-    if (i + 1 == l.parts.size() && !name_exists(next)) return false;
-    note_step(l, i, next, false, false);
-    return resolve(l, next, i + 1, out);
+    append_name(path, part);
+    if ((i + 1 < l.parts.size() || name_exists(path.c_str()))) {
+      note_step(l, i, false, false);
+      if (resolve(l, i + 1)) return true;
+    }
+    path.resize(at);
+    return false;
   }
-  std::string dir = as_directory(host);
   const DirListing* listing = nullptr;
   bool as_written;
   if (matched && i + 1 == l.parts.size() &&
-      (listing = listing_of(l.cache, dir)) != nullptr)
-    as_written = has_name(*listing, part);
+      (listing = listing_of(l.cache, path)) != nullptr)
+    as_written = has_name(l.cache, *listing, part);
   else
-    as_written = exists_as_written(l.cache, dir, part);
+    as_written = exists_as_written(l.cache, path, part);
   bool first = true;  // the first name tried here
   const auto take = [&](std::string_view name, bool by_match) {
-    std::string next = join(host, name);
-    note_step(l, i, next, by_match, first);
+    append_name(path, name);
+    note_step(l, i, by_match, first);
     first = false;
-    return resolve(l, next, i + 1, out, by_match);
+    if (resolve(l, i + 1, by_match)) return true;
+    path.resize(at);
+    return false;
   };
   if (as_written && take(part, false)) return true;
   // Other spellings only when the one as written leads nowhere: a board
   // stored as its records spell it never lists a directory.
-  if (listing == nullptr) listing = listing_of(l.cache, dir);
+  if (listing == nullptr) listing = listing_of(l.cache, path);
   if (listing == nullptr) return false;
-  for (const DirListing::Key& match : matches_of(*listing, part)) {
-    const std::string_view name = listing->name(match.name);
+  // The steps were made room for before the lookup: this one stays put.
+  std::vector<uint32_t>& matches = l.cache.steps[i].matches;
+  matches_of(l.cache, *listing, part, matches);
+  for (const uint32_t match : matches) {
+    const std::string_view name = listing->name(listing->keys[match]);
     if (as_written && name == part) continue;
     if (take(name, true)) return true;
   }
@@ -369,37 +348,39 @@ size_t known_folders(const DosPathCache& cache, const SplitPath& split) {
 void keep_listings_above(DosPathCache& cache, const SplitPath& split,
                          size_t k) {
   for (size_t j = 0; j < k; ++j) {
-    auto it = cache.listings.find(
-        as_directory(j == 0 ? split.base : cache.steps[j - 1].host));
-    if (it != cache.listings.end()) it->second.last_lookup = cache.lookups;
+    std::string_view dir =
+        j == 0 ? split.base
+               : std::string_view(cache.found).substr(0, cache.steps[j - 1].host_end);
+    if (dir.empty()) dir = ".";
+    if (DirListing* kept = kept_listing(cache, dir))
+      kept->last_lookup = cache.lookups;
   }
 }
 
-// The path a failed lookup names: at each step the name as written when it
-// exists, else the first match; past a step with neither, as written.
-std::string first_matches(Lookup& l, std::string host) {
+// The path a failed lookup names, in l.path: at each step the name as
+// written when it exists, else the first match; past a step with neither,
+// as written.
+void first_matches(Lookup& l, std::string_view base) {
+  std::string& host = l.path;
+  host.assign(base);
   bool matching = true;
+  std::vector<uint32_t>& found = l.cache.steps[0].matches;
   for (std::string_view part : l.parts) {
-    if (!matching || passes_through(part)) {
-      host = join(host, part);
+    if (!matching || passes_through(part) ||
+        exists_as_written(l.cache, host, part)) {
+      append_name(host, part);
       continue;
     }
-    std::string dir = as_directory(host);
-    if (exists_as_written(l.cache, dir, part)) {
-      host = join(host, part);
-      continue;
-    }
-    const DirListing* listing = listing_of(l.cache, dir);
-    Matches found{nullptr, nullptr};
-    if (listing != nullptr) found = matches_of(*listing, part);
-    if (found.from == found.to) {
+    const DirListing* listing = listing_of(l.cache, host);
+    found.clear();
+    if (listing != nullptr) matches_of(l.cache, *listing, part, found);
+    if (found.empty()) {
       matching = false;
-      host = join(host, part);
+      append_name(host, part);
     } else {
-      host = join(host, listing->name(found.from->name));
+      append_name(host, listing->name(listing->keys[found.front()]));
     }
   }
-  return host;
 }
 
 const std::string& cached_drive_root(DosPathCache& cache, char letter) {
@@ -411,85 +392,100 @@ const std::string& cached_drive_root(DosPathCache& cache, char letter) {
   return cache.drive_roots[i];
 }
 
+// The drive's root and the components, pointing into the cache.
 SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
-  SplitPath split{{}, cache.split_parts};
-  split.parts.clear();
+  if (cache.split_made && cache.split_text == dos_path)
+    return {cache.split_base, cache.split_parts};
+  cache.split_made = true;
+  cache.split_text.assign(dos_path);
+  cache.split_parts.clear();
+  cache.split_base = {};
+  const std::string_view text = cache.split_text;
   size_t pos = 0;
-  char drive = drive_of(dos_path);
+  char drive = drive_of(text);
   if (drive != 0) {
-    split.base = cached_drive_root(cache, drive);
-    if (!is_separator(dos_path[0])) pos = 2;
+    cache.split_base = cached_drive_root(cache, drive);
+    if (!is_separator(text[0])) pos = 2;
   }
-  while (pos < dos_path.size()) {
-    size_t end = pos;
-    while (end < dos_path.size() && !is_separator(dos_path[end])) ++end;
-    if (end > pos) split.parts.push_back(dos_path.substr(pos, end - pos));
-    pos = end + 1;
+  size_t start = pos;
+  for (; pos < text.size(); ++pos) {
+    if (!is_separator(text[pos])) continue;
+    if (pos > start) cache.split_parts.push_back(text.substr(start, pos - start));
+    start = pos + 1;
   }
-  return split;
+  if (pos > start) cache.split_parts.push_back(text.substr(start, pos - start));
+  return {cache.split_base, cache.split_parts};
 }
 
-std::string joined(const SplitPath& split) {
-  std::string written = split.base;
-  for (std::string_view p : split.parts) append_name(written, p);
-  return written;
+void append_joined(const SplitPath& split, std::string& host) {
+  host.assign(split.base);
+  for (std::string_view p : split.parts) append_name(host, p);
 }
 
-// The lookup proper, for a path not found as written.
-std::string find_split_path(DosPathCache& cache, const SplitPath& split) {
+// The lookup proper, for a path not found as written: into cache.found.
+void find_split_path(DosPathCache& cache, const SplitPath& split) {
   ++cache.lookups;
-  Lookup lookup{cache, split.parts};
-  std::string found;
+  if (cache.steps.size() < split.parts.size())
+    cache.steps.resize(split.parts.size());
+  std::string& path = cache.found;
+  Lookup lookup{cache, split.parts, path};
   bool resolved = false;
   // The steps below `known` stay as they were: the same folders, taken
-  // the same way.
+  // the same way, and `found` still begins with them.
   if (const size_t known = known_folders(cache, split); known > 0) {
     keep_listings_above(cache, split, known);
     const DosPathCache::Step& above = cache.steps[known - 1];
-    resolved = resolve(lookup, above.host, known, found, above.matched);
+    path.resize(above.host_end);
+    resolved = resolve(lookup, known, above.matched);
   }
-  if (!resolved) resolved = resolve(lookup, split.base, 0, found);
+  if (!resolved) {
+    path.assign(split.base);
+    resolved = resolve(lookup, 0);
+  }
   cache.known_folders = 0;
   if (resolved) {
-    cache.steps_base = split.base;
+    cache.steps_base.assign(split.base);
     while (cache.known_folders + 1 < split.parts.size() &&
            cache.steps[cache.known_folders].first)
       ++cache.known_folders;
   } else {
-    found = first_matches(lookup, split.base);
+    first_matches(lookup, split.base);
   }
   // What this lookup did not ask for, the next will not either.
   for (auto it = cache.listings.begin(); it != cache.listings.end();) {
-    if (it->second.last_lookup == cache.lookups)
-      ++it;
-    else if (cache.spare.empty())
-      cache.spare = cache.listings.extract(it++);
-    else
-      it = cache.listings.erase(it);
+    auto next = std::next(it);
+    if (it->second.last_lookup != cache.lookups) {
+      if (cache.spare.empty())
+        cache.spare.splice(cache.spare.end(), cache.listings, it);
+      else
+        cache.listings.erase(it);
+    }
+    it = next;
   }
-  return found;
 }
 
 }  // namespace
 
 std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
-  SplitPath split = split_dos_path(cache, dos_path);
-  std::string written = joined(split);
-  if (split.parts.empty() || name_exists(written)) return written;
-  return find_split_path(cache, split);
+  const SplitPath split = split_dos_path(cache, dos_path);
+  std::string written;
+  append_joined(split, written);
+  if (split.parts.empty() || name_exists(written.c_str())) return written;
+  find_split_path(cache, split);
+  return cache.found;
 }
 
-std::string dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
-                                bool& known_missing) {
-  SplitPath split = split_dos_path(cache, dos_path);
-  std::string host = split.base;
+void dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
+                         bool& known_missing, std::string& host) {
+  const SplitPath split = split_dos_path(cache, dos_path);
+  host.assign(split.base);
   known_missing = false;
   bool known = true;  // every folder so far is listed
   for (std::string_view part : split.parts) {
     if (known && !passes_through(part)) {
-      auto it = cache.listings.find(as_directory(host));
-      known = it != cache.listings.end();
-      if (known && !has_name(it->second, part)) {
+      const DirListing* kept = kept_listing(cache, as_directory(host));
+      known = kept != nullptr;
+      if (known && !has_name(cache, *kept, part)) {
         known_missing = true;
         known = false;
       }
@@ -498,13 +494,30 @@ std::string dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
     }
     append_name(host, part);
   }
+}
+
+std::string dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
+                                bool& known_missing) {
+  std::string host;
+  dos_path_as_written(cache, dos_path, known_missing, host);
   return host;
 }
 
+const std::string& find_dos_path_in(DosPathCache& cache,
+                                    std::string_view dos_path) {
+  const SplitPath split = split_dos_path(cache, dos_path);
+  if (split.parts.empty()) {
+    // Not a lookup, but `found` no longer holds the last path found.
+    cache.known_folders = 0;
+    append_joined(split, cache.found);
+    return cache.found;
+  }
+  find_split_path(cache, split);
+  return cache.found;
+}
+
 std::string find_dos_path(DosPathCache& cache, std::string_view dos_path) {
-  SplitPath split = split_dos_path(cache, dos_path);
-  if (split.parts.empty()) return joined(split);
-  return find_split_path(cache, split);
+  return find_dos_path_in(cache, dos_path);
 }
 
 std::string drive_hint(std::string_view dos_path) {

@@ -3,35 +3,38 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // One directory's names as read once, held compactly: a board's folder of
 // 20,000 areas takes well under a megabyte.
 struct DirListing {
-  struct Piece {
-    uint32_t at = 0;  // in `name_text` or `key_text`
-    uint32_t length = 0;
-  };
+  // A name's match key (dos_name.h) and the name. A name held as raw CP437
+  // and one held as UTF-8 each have a key; kept folded, so that a
+  // comparison is one of plain bytes. getdents64 gives names shorter than
+  // 64 KiB.
   struct Key {
-    Piece text;         // in `key_text`
-    uint32_t name = 0;  // index into `names`
+    uint32_t key_at = 0;   // in `key_text`
+    uint32_t name_at = 0;  // in `name_text`
+    uint16_t key_length = 0;
+    uint16_t name_length = 0;
   };
-  // Every name, and every key, each ended by a NUL; eight more NULs end
-  // each text, so that eight bytes can be read from any name or key.
-  std::string name_text;
-  std::string key_text;
-  std::vector<Piece> names;  // in byte order
-  // Each name's match key (dos_name.h) with the name's index, sorted: a
-  // name held as raw CP437 and one held as UTF-8 each have a key, so a
-  // lookup is one binary search and its matches come in byte order. Kept
-  // folded, so that a comparison is one of plain bytes.
-  std::vector<Key> keys;
+  std::string name_text;  // every name, each ended by a NUL
+  std::string key_text;   // every key, one after the other
+  std::vector<Key> keys;  // in the order the directory gave its names
+  // A large folder's keys by a hash of their text, probed in turn: slot
+  // i holds a key's index plus one, or 0. A small folder has none and is
+  // gone through, so that a folder of one name costs nothing to make.
+  std::vector<uint32_t> slots;
   uint64_t last_lookup = 0;  // the last lookup that asked for it
-  std::string_view name(size_t i) const {
-    return std::string_view(name_text.data() + names[i].at, names[i].length);
+  std::string_view name(const Key& k) const {
+    return std::string_view(name_text.data() + k.name_at, k.name_length);
+  }
+  std::string_view key(const Key& k) const {
+    return std::string_view(key_text.data() + k.key_at, k.key_length);
   }
 };
 
@@ -40,12 +43,14 @@ struct DirListing {
 // listings drops the ones it did not ask for: the areas of a board come in
 // the order of its folders, so the next area needs the folders of this one
 // (the board's, say) and not those of the last (its own folder). Memory
-// stays that of one path's folders however many areas there are.
+// stays that of one path's folders however many areas there are, and they
+// are few enough to be gone through.
 struct DosPathCache {
-  std::unordered_map<std::string, DirListing> listings;
-  // A listing no longer asked for, kept with its node and its room for the
-  // next folder listed: a board with a folder an area lists one an area.
-  std::unordered_map<std::string, DirListing>::node_type spare;
+  using Listings = std::list<std::pair<std::string, DirListing>>;
+  Listings listings;
+  // A listing no longer asked for, kept with its room for the next folder
+  // listed: a board with a folder an area lists one an area.
+  Listings spare;
   uint64_t lookups = 0;
   // The steps of the last path found, from its drive's root. The leading
   // folders that were the first name tried at their step are where the next
@@ -54,15 +59,24 @@ struct DosPathCache {
   // path.
   struct Step {
     std::string dos_part;  // the component as the record spells it
-    std::string host;      // the host path up to and with it
+    size_t host_end = 0;   // the host path up to and with it: in `found`
     bool matched = false;  // found ignoring case
     bool first = false;    // the first name tried at its step
+    std::vector<uint32_t> matches;  // the keys tried at the step
   };
   std::vector<Step> steps;
-  // The parts of the path being looked up, their room kept.
-  std::vector<std::string_view> split_parts;
+  // The host path being tried, and the last one found.
+  std::string found;
   std::string steps_base;
   size_t known_folders = 0;  // leading steps to start below
+  // The last path split, and its parts, which point into it: the same path
+  // asked for twice in a row is split once.
+  std::string split_text;
+  std::string_view split_base;  // its drive's root, in drive_roots
+  std::vector<std::string_view> split_parts;
+  bool split_made = false;
+  std::string part_key;  // the key of a component looked for
+  std::string utf8_key;  // a name's UTF-8 key, as a listing is made
   // Each drive's root as its KOVA_DRIVE_ variable gives it, read once.
   std::array<std::string, 26> drive_roots;
   uint32_t drive_roots_read = 0;  // bit i: drive 'A' + i
@@ -78,13 +92,18 @@ struct DosPathCache {
 // match at each step is returned (and past a step with none, as written).
 std::string map_dos_path(DosPathCache& cache, std::string_view dos_path);
 // The host path with every component as written, as map_dos_path gives it
-// when that path exists. `known_missing` is set when the listings kept show
-// that it does not: a folder on its way, listed, lacks the name as
-// written. Asks nothing of the host.
+// when that path exists, in `host` (whose room is kept). `known_missing` is
+// set when the listings kept show that it does not: a folder on its way,
+// listed, lacks the name as written. Asks nothing of the host.
+void dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
+                         bool& known_missing, std::string& host);
 std::string dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
                                 bool& known_missing);
 // map_dos_path for a path whose host path as written was just found
-// missing (its open failed), without asking again.
+// missing (its open failed), without asking again. The reference is to the
+// cache's own text, good until its next lookup.
+const std::string& find_dos_path_in(DosPathCache& cache,
+                                    std::string_view dos_path);
 std::string find_dos_path(DosPathCache& cache, std::string_view dos_path);
 
 // "KOVA_DRIVE_X is not set, so X: is /" when the drive that `dos_path`
