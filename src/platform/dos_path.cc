@@ -50,9 +50,10 @@ void append_name(std::string& path, std::string_view name) {
   path += name;
 }
 
-// The directory `host` names, ended by a NUL: the current one for "".
-const char* as_directory(const std::string& host) {
-  return host.empty() ? "." : host.c_str();
+// The directory `host` names, the current one for "", with a NUL after
+// it for the host's calls.
+std::string_view as_directory(const std::string& host) {
+  return host.empty() ? std::string_view(".") : std::string_view(host);
 }
 
 bool name_exists(const char* path) {
@@ -64,7 +65,8 @@ bool passes_through(std::string_view part) {
   return part == "." || part == "..";
 }
 
-// --- listings -----------------------------------------------------------------
+// --- listings
+// -----------------------------------------------------------------
 
 using Key = DirListing::Key;
 
@@ -189,9 +191,8 @@ const std::string& key_of(DosPathCache& cache, std::string_view component) {
 
 bool has_name(DosPathCache& cache, const DirListing& listing,
               std::string_view name) {
-  return any_match(listing, key_of(cache, name), [&](const Key& k) {
-    return listing.name(k) == name;
-  });
+  return any_match(listing, key_of(cache, name),
+                   [&](const Key& k) { return listing.name(k) == name; });
 }
 
 // The keys in `listing` that match `component`, in `matches`, their names
@@ -216,16 +217,10 @@ DirListing* kept_listing(DosPathCache& cache, std::string_view dir) {
   return nullptr;
 }
 
-// The listing of the directory `host` names, read on first use and kept
-// while lookups need it. A directory that cannot be read gives nullptr and
-// is not kept: it has no matches, yet names in it may still be reachable
-// as written.
-const DirListing* listing_of(DosPathCache& cache, const std::string& host) {
-  const char* dir = as_directory(host);
-  if (DirListing* kept = kept_listing(cache, dir)) {
-    kept->last_lookup = cache.lookups;
-    return kept;
-  }
+// The listing of `dir` (as_directory's), read now and kept while lookups
+// need it. A directory that cannot be read gives nullptr and is not kept:
+// it has no matches, yet names in it may still be reachable as written.
+DirListing* new_listing(DosPathCache& cache, std::string_view dir) {
   // The spare's room is reused.
   if (cache.spare.empty()) cache.spare.emplace_back();
   DirListing& listing = cache.spare.front().second;
@@ -233,12 +228,22 @@ const DirListing* listing_of(DosPathCache& cache, const std::string& host) {
   listing.key_text.clear();
   listing.keys.clear();
   listing.slots.clear();
-  if (!read_names(dir, listing.name_text)) return nullptr;
+  if (!read_names(dir.data(), listing.name_text)) return nullptr;
   make_keys(cache, listing);
   listing.last_lookup = cache.lookups;
   cache.spare.front().first.assign(dir);
   cache.listings.splice(cache.listings.end(), cache.spare);
   return &cache.listings.back().second;
+}
+
+// The listing of the directory `host` names, read on first use.
+DirListing* listing_of(DosPathCache& cache, const std::string& host) {
+  const std::string_view dir = as_directory(host);
+  if (DirListing* kept = kept_listing(cache, dir)) {
+    kept->last_lookup = cache.lookups;
+    return kept;
+  }
+  return new_listing(cache, dir);
 }
 
 // Whether `name` is in the directory `host` names: from its listing when it
@@ -256,7 +261,8 @@ bool exists_as_written(DosPathCache& cache, std::string& host,
   return exists;
 }
 
-// --- lookups ------------------------------------------------------------------
+// --- lookups
+// ------------------------------------------------------------------
 
 struct SplitPath {
   std::string_view base;  // the drive's root; empty: the current directory
@@ -300,13 +306,23 @@ bool resolve(Lookup& l, size_t i, bool matched = false) {
     path.resize(at);
     return false;
   }
-  const DirListing* listing = nullptr;
-  bool as_written;
-  if (matched && i + 1 == l.parts.size() &&
-      (listing = listing_of(l.cache, path)) != nullptr)
-    as_written = has_name(l.cache, *listing, part);
-  else
+  // The names that match, and whether the one as written is among them,
+  // from the folder's listing when it is kept (or, for the last name in a
+  // folder reached by a match, read now), else from the host. The steps
+  // were made room for before the lookup: this one's stays put.
+  std::vector<uint32_t>& matches = l.cache.steps[i].matches;
+  DirListing* listing = kept_listing(l.cache, as_directory(path));
+  if (listing == nullptr && matched && i + 1 == l.parts.size())
+    listing = new_listing(l.cache, as_directory(path));
+  bool as_written = false;
+  if (listing != nullptr) {
+    listing->last_lookup = l.cache.lookups;
+    matches_of(l.cache, *listing, part, matches);
+    for (const uint32_t match : matches)
+      as_written = as_written || listing->name(listing->keys[match]) == part;
+  } else {
     as_written = exists_as_written(l.cache, path, part);
+  }
   bool first = true;  // the first name tried here
   const auto take = [&](std::string_view name, bool by_match) {
     append_name(path, name);
@@ -319,11 +335,11 @@ bool resolve(Lookup& l, size_t i, bool matched = false) {
   if (as_written && take(part, false)) return true;
   // Other spellings only when the one as written leads nowhere: a board
   // stored as its records spell it never lists a directory.
-  if (listing == nullptr) listing = listing_of(l.cache, path);
-  if (listing == nullptr) return false;
-  // The steps were made room for before the lookup: this one stays put.
-  std::vector<uint32_t>& matches = l.cache.steps[i].matches;
-  matches_of(l.cache, *listing, part, matches);
+  if (listing == nullptr) {
+    listing = listing_of(l.cache, path);
+    if (listing == nullptr) return false;
+    matches_of(l.cache, *listing, part, matches);
+  }
   for (const uint32_t match : matches) {
     const std::string_view name = listing->name(listing->keys[match]);
     if (as_written && name == part) continue;
@@ -348,9 +364,9 @@ size_t known_folders(const DosPathCache& cache, const SplitPath& split) {
 void keep_listings_above(DosPathCache& cache, const SplitPath& split,
                          size_t k) {
   for (size_t j = 0; j < k; ++j) {
-    std::string_view dir =
-        j == 0 ? split.base
-               : std::string_view(cache.found).substr(0, cache.steps[j - 1].host_end);
+    std::string_view dir = j == 0 ? split.base
+                                  : std::string_view(cache.found)
+                                        .substr(0, cache.steps[j - 1].host_end);
     if (dir.empty()) dir = ".";
     if (DirListing* kept = kept_listing(cache, dir))
       kept->last_lookup = cache.lookups;
@@ -383,6 +399,18 @@ void first_matches(Lookup& l, std::string_view base) {
   }
 }
 
+// The top bit of each byte of `w` that is a separator, and no other bit.
+uint64_t separator_bytes(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  // Exact, with no borrow from one byte to the next: a byte is 0 when
+  // neither its low seven bits nor its top bit are set.
+  const auto zero_bytes = [](uint64_t x) {
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+  };
+  return zero_bytes(w ^ (kOnes * '\\')) | zero_bytes(w ^ (kOnes * '/'));
+}
+
 const std::string& cached_drive_root(DosPathCache& cache, char letter) {
   const auto i = static_cast<unsigned>(letter - 'A');
   if ((cache.drive_roots_read >> i & 1) == 0) {
@@ -407,13 +435,22 @@ SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
     cache.split_base = cached_drive_root(cache, drive);
     if (!is_separator(text[0])) pos = 2;
   }
+  // The separators eight bytes at a time: a record's path is some thirty.
   size_t start = pos;
-  for (; pos < text.size(); ++pos) {
-    if (!is_separator(text[pos])) continue;
-    if (pos > start) cache.split_parts.push_back(text.substr(start, pos - start));
-    start = pos + 1;
+  for (size_t block = pos; block < text.size(); block += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, text.data() + block,
+                std::min<size_t>(8, text.size() - block));
+    if constexpr (std::endian::native == std::endian::big)
+      w = __builtin_bswap64(w);
+    for (uint64_t bits = separator_bytes(w); bits != 0; bits &= bits - 1) {
+      const size_t at = block + static_cast<size_t>(std::countr_zero(bits)) / 8;
+      if (at > start)
+        cache.split_parts.push_back(text.substr(start, at - start));
+      start = at + 1;
+    }
   }
-  if (pos > start) cache.split_parts.push_back(text.substr(start, pos - start));
+  if (text.size() > start) cache.split_parts.push_back(text.substr(start));
   return {cache.split_base, cache.split_parts};
 }
 
@@ -444,7 +481,7 @@ void find_split_path(DosPathCache& cache, const SplitPath& split) {
   }
   cache.known_folders = 0;
   if (resolved) {
-    cache.steps_base.assign(split.base);
+    if (cache.steps_base != split.base) cache.steps_base.assign(split.base);
     while (cache.known_folders + 1 < split.parts.size() &&
            cache.steps[cache.known_folders].first)
       ++cache.known_folders;
