@@ -16,60 +16,71 @@ constexpr char kBoxLine = '\xC4';
 constexpr char kShades[] = "\xB0\xB1\xB2";
 constexpr int kShadeRepeats = 16;
 
-void put_shade_line(ListingWriter& w, const char* tail) {
-  listing_put_repeated(w, ' ', 15);
-  for (int i = 0; i < kShadeRepeats; ++i) listing_put(w, kShades);
-  listing_put(w, tail);
+std::string shade_line() {
+  std::string line(15, ' ');
+  for (int i = 0; i < kShadeRepeats; ++i) line += kShades;
+  return line;
+}
+
+// What every section's title and trailer hold between their numbers and
+// names, as the listing writes it: made once, copied whole.
+struct SectionText {
+  std::string before_number, after_number, after_name;
+  std::string after_files, after_bytes, after_date;
+};
+
+const SectionText& section_text() {
+  static const SectionText text = [] {
+    SectionText t;
+    const std::string rule(kRuleWidth, '=');
+    t.before_number = listing_crlf(std::string(kRuleWidth, kBoxLine) + "\n" +
+                                   std::string(37, ' ') + "AREA : ");
+    t.after_number = listing_crlf(" \n\n \n");
+    t.after_name = listing_crlf(
+        "\n\n\n   File           Size    Date               Description\n" +
+        rule + "\n\n");
+    t.after_files = listing_crlf("\nTotal octets processed   : ");
+    t.after_bytes = listing_crlf(
+        "\n" + rule + "\n \n\n" + shade_line() + "\n\n" + std::string(15, ' ') +
+        "Listing created with  " + kProductName + " " + kMakersNotice + "\n\n" +
+        std::string(26, ' ') + "Current Date : ");
+    t.after_date = listing_crlf(" \n\n" + shade_line() + "\n\n\n");
+    return t;
+  }();
+  return text;
 }
 
 }  // namespace
 
 void write_section_title(ListingWriter& w, long area_number,
                          std::string_view area_name) {
-  listing_put_repeated(w, kBoxLine, kRuleWidth);
-  listing_put(w, "\n");
-  listing_put_repeated(w, ' ', 37);
-  listing_put(w, "AREA : ");
+  const SectionText& t = section_text();
+  listing_put_crlf(w, t.before_number);
   listing_put_number(w, area_number);
-  listing_put(w, " \n\n \n");
+  listing_put_crlf(w, t.after_number);
   listing_put_repeated(w, ' ',
                        static_cast<size_t>(centring_spaces(area_name.size())));
   listing_put(w, area_name);
-  listing_put(w, "\n\n\n");
-  listing_put(w, "   File           Size    Date               Description\n");
-  listing_put_repeated(w, '=', kRuleWidth);
-  listing_put(w, "\n\n");
+  listing_put_crlf(w, t.after_name);
 }
 
 void write_section_trailer(ListingWriter& w, WideCount files, WideCount bytes,
                            const RunDate& d) {
-  listing_put(w, "\n\nTotal files in this area : ");
+  const SectionText& t = section_text();
+  listing_put_crlf(w, "\r\n\r\nTotal files in this area : ");
   listing_put_number(w, files);
-  listing_put(w, "\nTotal octets processed   : ");
+  listing_put_crlf(w, t.after_files);
   listing_put_number(w, bytes);
-  listing_put(w, "\n");
-  listing_put_repeated(w, '=', kRuleWidth);
-  listing_put(w, "\n \n\n");
-  put_shade_line(w, "\n\n");
-  listing_put_repeated(w, ' ', 15);
-  listing_put(w, "Listing created with  ");
-  listing_put(w, kProductName);
-  listing_put(w, " ");
-  listing_put(w, kMakersNotice);
-  listing_put(w, "\n\n");
-  listing_put_repeated(w, ' ', 26);
-  listing_put(w, "Current Date : ");
+  listing_put_crlf(w, t.after_bytes);
   listing_put_number(w, d.month);
-  listing_put(w, "/");
+  listing_put_crlf(w, "/");
   listing_put_number(w, d.day);
-  listing_put(w, "/");
   // Two digits: the year counted from 1900 would print 126 in 2026.
   int32_t yy = two_digit_year(d);
-  char year[3] = {static_cast<char>('0' + yy / 10),
-                  static_cast<char>('0' + yy % 10), 0};
-  listing_put(w, year);
-  listing_put(w, " \n\n");
-  put_shade_line(w, "\n\n\n");
+  const char date_end[3] = {'/', static_cast<char>('0' + yy / 10),
+                            static_cast<char>('0' + yy % 10)};
+  listing_put_crlf(w, std::string_view(date_end, 3));
+  listing_put_crlf(w, t.after_date);
 }
 
 namespace {

@@ -38,6 +38,30 @@ void listing_put(ListingWriter& w, std::string_view text) {
   }
 }
 
+void listing_put_crlf(ListingWriter& w, std::string_view text) {
+  if (kListingBufferSize - w.used >= text.size()) {
+    std::memcpy(w.buf.get() + w.used, text.data(), text.size());
+    w.used += text.size();
+    return;
+  }
+  while (!text.empty()) {
+    reserve(w, 1);
+    size_t n = std::min(text.size(), kListingBufferSize - w.used);
+    std::memcpy(w.buf.get() + w.used, text.data(), n);
+    w.used += n;
+    text.remove_prefix(n);
+  }
+}
+
+std::string listing_crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 void listing_put_repeated(ListingWriter& w, char byte, size_t count) {
   while (count > 0) {
     reserve(w, 1);
@@ -71,7 +95,8 @@ WideDigits wide_digits(WideCount n) {
 }
 
 void listing_put_number(ListingWriter& w, WideCount n) {
-  listing_put(w, wide_digits(n).text());
+  // Digits hold no line end.
+  listing_put_crlf(w, wide_digits(n).text());
 }
 
 int listing_flush(ListingWriter& w) {

@@ -24,6 +24,11 @@ struct ListingWriter {
 };
 
 void listing_put(ListingWriter& w, std::string_view text);
+// Text whose line ends are CR LF already (listing_crlf's), copied as it is.
+void listing_put_crlf(ListingWriter& w, std::string_view text);
+// `text` with every "\n" made CR LF, as listing_put would write it: for
+// text written many times, made once.
+std::string listing_crlf(std::string_view text);
 void listing_put_repeated(ListingWriter& w, char byte, size_t count);
 // A number in plain decimal, a minus sign first when negative: the listing's
 // way, and the JSON form's for sums past 64 bits.
