@@ -75,7 +75,7 @@ constexpr size_t kKeysGoneThrough = 16;
 
 uint32_t hash_of(std::string_view text) {
   uint64_t h = 0xcbf29ce484222325;  // FNV-1a
-  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3;
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3;
   return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
@@ -109,8 +109,8 @@ void trim_room(Room& room) {
 }
 
 bool is_ascii(std::string_view name) {
-  for (unsigned char c : name)
-    if (c & 0x80) return false;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) & 0x80) return false;
   return true;
 }
 
