@@ -39,13 +39,16 @@ struct Progress {
   // The scan pass starts reading a list.
   void (*reading_list)(void* sink, std::string_view file_list_path) =
       [](void*, std::string_view) {};
-  // The scan pass's count of reads so far, once a block and at the end of
-  // the list; null when nobody looks.
+  // The count of the list's reads so far, once a block and at the end of
+  // the list; null when nobody looks. For a list with news that the
+  // writing pass reads again, the scan stops at the news and the writing
+  // pass counts on: the same counts, told at the same places.
   void (*line_read)(void* sink, int64_t lines) = nullptr;
   // The next read must fetch a block: a pipe may keep it waiting, likely
   // so when the last block came short.
   void (*may_wait)(void* sink, bool likely) = [](void*, bool) {};
-  // The scan pass read its list to the end.
+  // The list was read to the end (by the writing pass, where it counted
+  // on), or the writing pass could not open it again.
   void (*list_done)(void* sink) = [](void*) {};
   // The scan pass read a list of kListWithoutEntriesReads reads or more and
   // none of them was an entry line: a list in another layout, most likely.

@@ -280,26 +280,83 @@ TEST_F(ListingOnADate, AreasPast255AreNeverExcluded) {
   EXPECT_NE(out.find("AREA : 257 "), std::string::npos);
 }
 
-TEST_F(ListingOnADate, ScanPassCountsEveryLineOnlyForAScreenThatShowsIt) {
-  add_area("One", entry_line("A.ZIP", "1", "03-07-94", "x\n") + "more\n");
+TEST_F(ListingOnADate, AScreenIsShownTheWholeCountOfAListWithNewsOnceABlock) {
+  // Three read blocks of 64-byte lines, the first line new: each block
+  // ends where a read does, so the count goes out there, before the read
+  // that fetches. The scan stops at the news, as with no screen, and the
+  // writing pass counts on: the screen is told what a scan of the whole
+  // list would tell it, in the same order.
+  std::string entry = entry_line("NEW.ZIP", "1", "03-07-94", "x");
+  entry.resize(63, ' ');
+  const size_t per_block = kReadBlockSize / 64;
+  std::string list = entry + "\n";
+  for (size_t i = 1; i < 3 * per_block; ++i)
+    list += std::string(63, 'c') + "\n";
   for (bool shown : {false, true}) {
-    int64_t last_shown = 0;
+    SCOPED_TRACE(shown ? "a screen" : "no screen");
+    add_area("Long", list);  // the run leaves no area table
+    std::vector<std::string> told_events;
     Progress p;
-    p.sink = &last_shown;
+    p.sink = &told_events;
     if (shown)
       p.line_read = [](void* sink, int64_t lines) {
-        *static_cast<int64_t*>(sink) = lines;
+        static_cast<std::vector<std::string>*>(sink)->push_back(
+            "count " + std::to_string(lines));
       };
-    AreaPass pass;
-    ListingWriter unused;
-    ListingRun run{shared, unused, totals, p};
-    EXPECT_FALSE(process_area(inputs, run, areas.records[0], pass, Pass::kScan)
-                     .failed());
-    EXPECT_TRUE(pass.area_has_new);
-    // With nobody to see the count, the first new entry ends the pass.
-    EXPECT_EQ(p.lines, shown ? 2 : 1);
-    EXPECT_EQ(last_shown, shown ? 2 : 0);
+    p.may_wait = [](void* sink, bool) {
+      static_cast<std::vector<std::string>*>(sink)->push_back("wait");
+    };
+    p.list_done = [](void* sink) {
+      static_cast<std::vector<std::string>*>(sink)->push_back("done");
+    };
+    totals = {};
+    Listing l;
+    ASSERT_FALSE(open(l).failed());
+    ASSERT_FALSE(write(l, p).failed());
+    const std::string n = std::to_string(per_block);
+    const std::string n2 = std::to_string(2 * per_block);
+    const std::string n3 = std::to_string(3 * per_block);
+    const std::vector<std::string> want =
+        shown ? std::vector<std::string>{"wait", "count " + n,
+                                         "wait", "count " + n2,
+                                         "wait", "count " + n3,
+                                         "wait", "count " + n3,
+                                         "done"}
+              : std::vector<std::string>{"wait", "done"};
+    EXPECT_EQ(told_events, want);
+    EXPECT_EQ(totals.file_count, 1);
   }
+}
+
+TEST_F(ListingOnADate, AListGoneAtTheSecondOpeningEndsTheCountBeforeItIsTold) {
+  // The scan stopped at the news and left the count to the writing pass,
+  // which cannot open the list again: the showing of the list ends before
+  // the problem is told, as when the scan had read it whole.
+  add_area("Gone", entry_line("A.ZIP", "1", "03-07-94", "x\n") + "more\n");
+  std::vector<std::string> events;
+  Progress p;
+  p.sink = &events;
+  p.line_read = [](void* sink, int64_t lines) {
+    static_cast<std::vector<std::string>*>(sink)->push_back(
+        "count " + std::to_string(lines));
+  };
+  p.list_done = [](void* sink) {
+    static_cast<std::vector<std::string>*>(sink)->push_back("done");
+  };
+  p.list_missing = [](void* sink, Pass which, const ListProblem&) {
+    static_cast<std::vector<std::string>*>(sink)->push_back(
+        which == Pass::kScan ? "missing at the scan" : "missing");
+  };
+  AreaPass pass;
+  ListingWriter unused;
+  ListingRun run{shared, unused, totals, p};
+  ASSERT_FALSE(
+      process_area(inputs, run, areas.records[0], pass, Pass::kScan).failed());
+  EXPECT_TRUE(events.empty()) << events.front();
+  ASSERT_EQ(::unlink(pass.list_path.c_str()), 0);
+  ASSERT_FALSE(
+      process_area(inputs, run, areas.records[0], pass, Pass::kWrite).failed());
+  EXPECT_EQ(events, (std::vector<std::string>{"done", "missing"}));
 }
 
 TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenEndsTheRun) {

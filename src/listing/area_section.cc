@@ -85,18 +85,33 @@ void write_section_trailer(ListingWriter& w, WideCount files, WideCount bytes,
 
 namespace {
 
+// Where the scan left the count to this pass: the count as the scan would
+// have shown it, once a block, from where the scan's showing stopped.
+void count_on(const AreaPass& pass, const FileListReader& reader, int64_t lines,
+              Progress& progress) {
+  if (!dos_text_needs_block(reader.text) || lines <= pass.lines_shown) return;
+  progress.line_read(progress.sink, lines);
+  progress.may_wait(progress.sink, reader.text.came_short);
+}
+
 // Copies the new entries with their continuation lines; the totals grow as
 // each new entry line goes by. A line is written as it was read: the
-// listing's writer makes its LF the CR LF.
-void copy_new_entries(ListingWriter& w, AreaPass& pass, FileListReader& reader,
-                      ListingForms* forms) {
+// listing's writer makes its LF the CR LF. Returns the reads of the list.
+int64_t copy_new_entries(ListingWriter& w, AreaPass& pass,
+                         FileListReader& reader, ListingForms* forms,
+                         Progress& progress) {
   const NewDateWindow window = pass.window;
   const EntryKeys* known = pass.known;
   char last_written[kFileListReadLimit];
   size_t last_length = 0;  // nothing written yet in this section
   bool copying = false;    // the last entry line was new
+  const bool counting = pass.count_goes_on;
+  int64_t lines = 0;
   FileListReads reads;
-  while (next_file_list_reads(reader, reads)) {
+  for (;;) {
+    if (counting) count_on(pass, reader, lines, progress);
+    if (!next_file_list_reads(reader, reads)) break;
+    lines += static_cast<int64_t>(reads.count);
     for (const FileListLine& line : reads) {
       const char* text = line.text;
       const size_t n = line.length;
@@ -125,6 +140,7 @@ void copy_new_entries(ListingWriter& w, AreaPass& pass, FileListReader& reader,
       }
     }
   }
+  return lines;
 }
 
 }  // namespace
@@ -142,9 +158,12 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
   FileHandle list;
   if (Outcome opened = open_area_list(area, pass, Pass::kWrite, run.shared,
                                       run.progress, list);
-      opened.failed())
+      opened.failed()) {
+    end_counting_on(pass, 0, run.progress);
     return opened;
+  }
   if (!list.is_open()) {
+    end_counting_on(pass, 0, run.progress);
     pass.list_read = false;
     return {};
   }
@@ -153,7 +172,9 @@ Outcome write_pass(const ListingInputs& inputs, const AreaRecord& area,
   if (forms != nullptr) forms_area_start(*forms, pass.current_area + 1, area);
   FileListReader reader;
   start_file_list(reader, list, run.shared);
-  copy_new_entries(run.listing, pass, reader, forms);
+  end_counting_on(
+      pass, copy_new_entries(run.listing, pass, reader, forms, run.progress),
+      run.progress);
   if (reader.text.read_error != 0) pass.list_cut_short = true;
   write_section_trailer(run.listing, pass.area_files, pass.area_bytes,
                         inputs.run_date);

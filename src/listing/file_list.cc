@@ -72,8 +72,18 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
   problem.area_number = pass.current_area + 1;
   problem.area_directory = area.area_directory;
   problem.dos_path = area.file_list_path;
+  // The scan's showing of the list goes first, as when the scan ended it.
+  if (pass.count_goes_on) [[unlikely]]
+    end_counting_on(pass, 0, progress);
   progress.list_missing(progress.sink, which, problem);
   return {};
+}
+
+void end_counting_on(AreaPass& pass, int64_t lines, Progress& progress) {
+  if (!pass.count_goes_on) return;
+  pass.count_goes_on = false;
+  if (lines > 0) progress.line_read(progress.sink, lines);
+  progress.list_done(progress.sink);
 }
 
 void start_file_list(FileListReader& r, const FileHandle& list,

@@ -134,6 +134,11 @@ inline bool is_new_entry_line(const NewDateWindow& window, const char* line,
   return is_entry_line(line, n) && entry_is_new(window, line, n);
 }
 
+// Where the writing pass counted on for the scan (pass.count_goes_on), the
+// count of `lines` reads is shown (none when 0) and the list is done with.
+[[gnu::cold]] void end_counting_on(AreaPass& pass, int64_t lines,
+                                   Progress& progress);
+
 // Opens `area`'s file list into `list`: for the scan pass from its DOS
 // path (noting the host path in pass.list_path), for the writing pass at
 // the path the scan opened. When it cannot be opened, `progress` hears of

@@ -57,6 +57,7 @@ namespace {
 void start_area(const ListingInputs& inputs, long index, AreaPass& pass) {
   pass.area_has_new = false;
   pass.list_read = false;
+  pass.count_goes_on = false;
   pass.list_cut_short = false;
   pass.list_error = 0;
   pass.window = inputs.new_dates;

@@ -76,6 +76,12 @@ struct AreaPass {
   bool list_cut_short = false;
   // Why the list could not be opened, when it could not: for the forms.
   int list_error = 0;
+  // With a screen that counts a list's reads: the scan of a list it may
+  // read again stops at its first news, as with none, and the writing pass,
+  // which reads the list whole anyway, counts on and ends the showing. It
+  // shows only the counts past the last the scan showed.
+  bool count_goes_on = false;
+  int64_t lines_shown = 0;
   bool record_keys = false;
   NewDateWindow from_today;
   EntryKeys listed;

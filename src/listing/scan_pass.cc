@@ -8,8 +8,10 @@ namespace {
 // What one scan learns of its list.
 struct ScanResult {
   int64_t lines = 0;
+  int64_t shown = 0;  // the last count shown
   bool has_new = false;
   bool has_entry = false;
+  bool stopped_at_news = false;  // the rest of the list is not read
 };
 
 // The first of reads[from..] that is an entry line, or reads.count: a list
@@ -70,14 +72,17 @@ template <bool kWithKnown>
                                        Progress& progress) {
   // The count is shown once a block, before the read that may wait, and at
   // the end: a frame goes out only between blocks, so no picture is the
-  // poorer for it.
+  // poorer for it. Past the news of a list the writing pass reads again,
+  // the count is the writing pass's.
   const bool counted = progress.line_read != nullptr;
   ScanResult scan;
   FileListReads reads;
   for (;;) {
     if (dos_text_needs_block(reader.text)) {
-      if (counted && scan.lines > 0)
+      if (counted && scan.lines > 0) {
         progress.line_read(progress.sink, scan.lines);
+        scan.shown = scan.lines;
+      }
       progress.may_wait(progress.sink, reader.text.came_short);
     }
     if (!next_file_list_reads(reader, reads)) break;
@@ -93,10 +98,11 @@ template <bool kWithKnown>
                  ? first_new_entry<true>(window, known, reads, at)
                  : first_new_entry<false>(window, nullptr, reads, at);
       scan.has_new = at < reads.count;
-      // Once the area is known to have news, only the count still matters,
-      // and only to a screen that shows it.
-      if (scan.has_new && !counted && reader.text.copy == nullptr) {
+      // Once the area is known to have news, the rest is read only for a
+      // stream's copy.
+      if (scan.has_new && reader.text.copy == nullptr) {
         scan.lines += static_cast<int64_t>(at + 1);
+        scan.stopped_at_news = true;
         break;
       }
     }
@@ -128,6 +134,11 @@ Outcome scan_pass(const AreaRecord& area, AreaPass& pass,
   if (reader.text.read_error != 0) pass.list_cut_short = true;
   progress.lines = scan.lines;
   if (scan.has_new) pass.area_has_new = true;
+  if (scan.stopped_at_news && progress.line_read != nullptr) {
+    pass.count_goes_on = true;
+    pass.lines_shown = scan.shown;
+    return {};
+  }
   if (progress.line_read != nullptr && scan.lines > 0)
     progress.line_read(progress.sink, scan.lines);
   progress.list_done(progress.sink);
