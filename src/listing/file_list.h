@@ -66,49 +66,58 @@ using entry_line_detail::kDashes;
 // is v = 0x34392D37302D3330 (byte 0 is the date's first position).
 static_assert(kDashes == 0x00002D00002D0000 &&
               kDashBytes == 0x0000FF0000FF0000);
-// Once the dashes are known, each byte's text as it stands in 00-00-00:
-// what remains of a digit is its value, and of a dash 0.
+// Each byte's text as it stands in 00-00-00: what remains of a digit is
+// its value, and of a dash 0.
 constexpr uint64_t kUsualZeros = 0x30302D30302D3030;
-// Added to a byte: reaches 0x80 from 10 up (0x80 - 10). A byte from 0x80 up
-// shows in its own top bit, whatever it carries.
-constexpr uint64_t kPastNine = 0x7676767676767676;
+// Added to a byte: reaches 0x80 from 10 up (0x80 - 10) at a digit's place,
+// from 1 up at a dash's. A byte from 0x80 up shows in its own top bit,
+// whatever it carries.
+constexpr uint64_t kPastNineOrDash = 0x76767F76767F7676;
 constexpr uint64_t kTopBits = 0x8080808080808080;
 // Where month, day and year stand once each digit pair is one number.
-constexpr int kMonthShift = 0, kDayShift = 24, kYearShift = 48;
+constexpr int kMonthShift = 0, kDayShift = 24;
 // How far past its year's key a date's key can lie: December's days before
 // it and a day of 99.
 constexpr int64_t kLatestInYear = kDaysBeforeMonth[11] + 99;
 
-// For MM-DD-YY in digits, its digit pairs as numbers; false for any other
-// text, for the exact reading to decide.
-inline bool usual_date_pairs(uint64_t v, uint64_t& pairs) {
+// For MM-DD-YY, dashes and digits, each digit's value and the dashes as 0
+// in `x`; false for any other text, which may still be an entry line's, for
+// the dash test and the exact reading to decide. One test tells nearly
+// every entry line from the rest.
+inline bool usual_entry_digits(uint64_t v, uint64_t& x) {
   // The digits' values, the dashes as 0: 0x0409000700000300.
-  const uint64_t x = v ^ kUsualZeros;
-  // Every byte 0 to 9: (x + kPastNine) | x is 0x7E7F767F76767B76, no top bit.
-  if ((((x + kPastNine) | x) & kTopBits) != 0) return false;
-  // Byte i becomes ten times digit i plus digit i + 1, never past 99, so no
-  // byte carries into the next: 0x285E094607001E03, whose bytes 0, 3 and 6
-  // are 3, 7 and 94.
-  pairs = x * 10 + (x >> 8);
-  return true;
+  x = v ^ kUsualZeros;
+  // (x + kPastNineOrDash) | x is 0x7E7F7F7F767F7B76, no top bit.
+  return (((x + kPastNineOrDash) | x) & kTopBits) == 0;
 }
 
-inline int64_t year_key_of(uint64_t pairs) {
-  return kListYearKey.of[(pairs >> kYearShift) & 0xFF];
+// Byte i becomes ten times digit i plus digit i + 1, never past 99, so no
+// byte carries into the next: 0x285E094607001E03, whose bytes 0 and 3 are
+// 3 and 7 (and byte 6 is 94).
+inline uint64_t date_pairs_of(uint64_t x) { return x * 10 + (x >> 8); }
+
+// A year's key straight from its two digits' values as they stand in the
+// top bytes of x (tens in the lower): 0x0409 is 94. The index is at most
+// 0x0909; the places between the digits' are never asked.
+inline constexpr size_t kYearDigitsIndexes = 0x0909 + 1;
+inline constexpr auto kYearKeyOfDigits = [] {
+  struct Keys {
+    int32_t of[kYearDigitsIndexes];
+  } keys{};
+  for (int tens = 0; tens < 10; ++tens)
+    for (int units = 0; units < 10; ++units)
+      keys.of[tens | units << 8] =
+          static_cast<int32_t>(kListYearKey.of[tens * 10 + units]);
+  return keys;
+}();
+inline int64_t year_key_of_digits(uint64_t x) {
+  return kYearKeyOfDigits.of[x >> 48];
 }
 
-// The date's key, as the window's first_key counts days.
-inline int64_t date_key_of(uint64_t pairs) {
+// The key's days within the year, from the digit pairs.
+inline int64_t day_key_of(uint64_t pairs) {
   return kListMonthKey.of[(pairs >> kMonthShift) & 0xFF] +
-         static_cast<int64_t>((pairs >> kDayShift) & 0xFF) + year_key_of(pairs);
-}
-
-// For MM-DD-YY in digits, whether the date lies in the window; otherwise
-// -1, for the exact reading to decide.
-inline int usual_date_is_new(const NewDateWindow& window, uint64_t v) {
-  uint64_t pairs;
-  if (!usual_date_pairs(v, pairs)) return -1;
-  return date_key_of(pairs) >= window.first_key;
+         static_cast<int64_t>((pairs >> kDayShift) & 0xFF);
 }
 
 }  // namespace file_list_detail
@@ -119,11 +128,11 @@ inline bool entry_is_new(const NewDateWindow& window, const char* line,
                          size_t n) {
   using namespace file_list_detail;
   if (n >= kEntryDescriptionStart) {
-    const uint64_t v = date_bytes(line);
-    if ((v & kDashBytes) == kDashes) {  // as is_entry_line tests them
-      int is_new = usual_date_is_new(window, v);
-      if (is_new >= 0) return is_new != 0;
-    }
+    // The scan's test, but for its shortcut on the year.
+    uint64_t x;
+    if (usual_entry_digits(date_bytes(line), x))
+      return day_key_of(date_pairs_of(x)) + year_key_of_digits(x) >=
+             window.first_key;
   }
   return entry_is_new_exact(window, line, n);
 }

@@ -45,13 +45,16 @@ template <bool kWithKnown>
     bool is_new;
     if (line->length >= kEntryDescriptionStart) [[likely]] {
       const uint64_t v = date_bytes(line->text);
-      if ((v & kDashBytes) != kDashes) continue;  // a continuation
-      uint64_t pairs;
-      if (usual_date_pairs(v, pairs)) {
-        const int64_t year_key = year_key_of(pairs);
+      uint64_t x;
+      if (usual_entry_digits(v, x)) [[likely]] {
+        const int64_t year_key = year_key_of_digits(x);
         if (year_key < old_year_below) continue;
-        is_new = date_key_of(pairs) >= first_key;
+        is_new = day_key_of(date_pairs_of(x)) + year_key >= first_key;
       } else {
+        // A continuation, or an entry whose date is not MM-DD-YY in
+        // digits. v is had again from x, so that the likely way need not
+        // keep it.
+        if (((x ^ kUsualZeros) & kDashBytes) != kDashes) continue;
         is_new = entry_is_new_exact(window, line->text, line->length);
       }
     } else {

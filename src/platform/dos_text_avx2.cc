@@ -13,16 +13,16 @@
 
 namespace {
 
-// As in the SSE2 kernel: below 32 when min(byte, 31) is the byte.
-inline uint64_t low_bytes_of_32(const char* p) {
+// As in the SSE2 kernel: one bit for each byte from 32 up, 0x60 added
+// with saturation reaching 0x80 from 32 on.
+inline uint64_t high_bytes_of_32(const char* p) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i low =
-      _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(31)), v);
-  return static_cast<uint32_t>(_mm256_movemask_epi8(low));
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_adds_epu8(v, _mm256_set1_epi8(0x60))));
 }
 
 uint64_t low_bytes_avx2(const char* p) {
-  return low_bytes_of_32(p) | low_bytes_of_32(p + 32) << 32;
+  return ~(high_bytes_of_32(p) | high_bytes_of_32(p + 32) << 32);
 }
 
 }  // namespace

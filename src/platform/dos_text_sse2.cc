@@ -8,16 +8,18 @@
 
 namespace {
 
-// A byte is below 32 when min(byte, 31) is the byte itself (unsigned).
-inline uint64_t low_bytes_of_16(const char* p) {
+// One bit for each byte from 32 up: 0x60 added with saturation (unsigned)
+// reaches 0x80, the bit the mask takes, from 32 on, and stays below it
+// under 32. The bytes below 32 are the rest: one instruction and the mask.
+inline uint64_t high_bytes_of_16(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
-  return static_cast<unsigned>(_mm_movemask_epi8(low));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_adds_epu8(v, _mm_set1_epi8(0x60))));
 }
 
 uint64_t low_bytes_sse2(const char* p) {
-  return low_bytes_of_16(p) | low_bytes_of_16(p + 16) << 16 |
-         low_bytes_of_16(p + 32) << 32 | low_bytes_of_16(p + 48) << 48;
+  return ~(high_bytes_of_16(p) | high_bytes_of_16(p + 16) << 16 |
+           high_bytes_of_16(p + 32) << 32 | high_bytes_of_16(p + 48) << 48);
 }
 
 }  // namespace
