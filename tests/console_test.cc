@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,67 @@ TEST(Console, PrintfFormatsFromTheCursorInTheCurrentAttribute) {
   EXPECT_EQ(c->model.cells[9][12], (Cell{' ', 0x07}));
   EXPECT_EQ(c->row, 9);
   EXPECT_EQ(c->col, 12);
+}
+
+TEST(Console, WriteStoresEveryByteAsACellWithTheAttributeUpToItsRowsEnd) {
+  // Texts of every length up to past the row's end, from every column
+  // near it, with a newline or none and bytes from 0x80 up: each cell as
+  // one byte at a time would store it, and nothing beside them.
+  std::string text;
+  for (int i = 0; i < 90; ++i) text += static_cast<char>(0x41 + i * 7 % 190);
+  for (size_t length = 0; length <= 20; ++length)
+    for (int col : {0, 1, 3, 60, 71, 76, 79})
+      for (int newline_at : {-1, 0, 1, 4, 5, 7, 8, 9, 12, 15, 19}) {
+        std::string t = text.substr(0, length);
+        if (newline_at >= 0 && static_cast<size_t>(newline_at) < length)
+          t[static_cast<size_t>(newline_at)] = '\n';
+        auto c = fresh();
+        console_move(*c, Row{4}, Column{col});
+        console_set_attr(*c, 0x9C);
+        console_write(*c, t.data(), t.size());
+        Console want;
+        clear_screen(want);
+        int row = 4, k = col;
+        for (char ch : t) {
+          if (ch == '\n') {
+            ++row;
+            k = 0;
+            continue;
+          }
+          if (k == kScreenCols) {
+            ++row;
+            k = 0;
+          }
+          want.model.cells[row][k++] = Cell{static_cast<uint8_t>(ch), 0x9C};
+        }
+        ASSERT_TRUE(std::memcmp(&want.model, &c->model, sizeof want.model) == 0)
+            << "length " << length << ", column " << col << ", newline at "
+            << newline_at;
+        EXPECT_EQ(c->row, row);
+        EXPECT_EQ(c->col, k);
+      }
+}
+
+TEST(Console, RepeatedWritesAsTheSameBytesWritten) {
+  for (size_t length = 0; length <= 20; ++length)
+    for (int col : {0, 1, 3, 60, 71, 76, 79})
+      for (char ch : {' ', '\xB0', '\n'}) {
+        auto c = fresh();
+        auto want = fresh();
+        for (Console* each : {c.get(), want.get()}) {
+          console_move(*each, Row{24}, Column{col});  // past it, a scroll
+          console_set_attr(*each, 0x1E);
+        }
+        console_write_repeated(*c, ch, length);
+        const std::string text(length, ch);
+        console_write(*want, text.data(), text.size());
+        ASSERT_TRUE(std::memcmp(&want->model, &c->model, sizeof c->model) == 0)
+            << "length " << length << ", column " << col << ", byte "
+            << static_cast<int>(static_cast<uint8_t>(ch));
+        EXPECT_EQ(c->row, want->row);
+        EXPECT_EQ(c->col, want->col);
+        EXPECT_EQ(c->generation, want->generation);
+      }
 }
 
 TEST(Console, WrapsAfterTheLastColumnAndNewlineGoesToColumnZero) {

@@ -106,6 +106,25 @@ TEST(StatusScreen, LineCountMatchesPrintf) {
   }
 }
 
+TEST(StatusScreen, TheSameCountAgainChangesNothingUnlessSomethingElseWrote) {
+  // A short list's count is shown at its block's end and again at its
+  // end: the second time the cells already hold it.
+  Screen s;
+  show_line_count(s.status, Row{9}, 50);
+  const uint64_t after_first = s.console->generation;
+  show_line_count(s.status, Row{9}, 50);
+  EXPECT_EQ(s.console->generation, after_first);
+  EXPECT_EQ(s.text(9, 2, 10), "Lines : 50");
+  // Wiped, or only the cursor moved away (/b shows it): drawn again.
+  wipe_row(s.status, Row{9}, 19);
+  show_line_count(s.status, Row{9}, 50);
+  EXPECT_EQ(s.text(9, 2, 10), "Lines : 50");
+  move_to(s.status, Column{5}, Row{3});
+  show_line_count(s.status, Row{9}, 50);
+  EXPECT_EQ(s.console->row, 9);
+  EXPECT_EQ(s.console->col, 12);
+}
+
 TEST(StatusScreen, MissingFileListStandsOnItsRow) {
   Screen s;
   open_status_screen(s.status, "");

@@ -3,8 +3,10 @@
 // shows it when its rate allows; a pause or an exit flushes the rest.
 #include "console/console.h"
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/terminal.h"
@@ -20,15 +22,21 @@ void present(Console& c) {
   terminal_present(*c.terminal, c.model, c.bios, c.row, c.col);
 }
 
+// Out of line: the few changes that look at the clock keep its registers
+// off the path of the others.
+[[gnu::noinline]] void look_at_clock(Console& c) {
+  c.changes = 0;
+  if (terminal_frame_due(*c.terminal)) present(c);
+}
+
 void changed(Console& c) {
   ++c.generation;
   if (c.terminal == nullptr) return;
   c.unsent = true;
   // BIOS writing is paced the same: its frames show the cursor where the
   // text stands, and a cell a frame would slow a large run down.
-  if (++c.changes < kChangesPerClockLook) return;
-  c.changes = 0;
-  if (terminal_frame_due(*c.terminal)) present(c);
+  if (++c.changes >= kChangesPerClockLook) [[unlikely]]
+    look_at_clock(c);
 }
 
 bool on_screen(int row, int col) {
@@ -49,6 +57,92 @@ void next_row(Console& c) {
     scroll_up(c);
     c.row = kScreenRows - 1;
   }
+}
+
+// Cells are stored a word at a time where a cell's two bytes lie in memory
+// as a little-endian word's: each byte of the text spread to every other
+// byte, the attribute between.
+constexpr bool kCellsAsWords =
+    std::endian::native == std::endian::little && sizeof(Cell) == 2;
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kEveryCell = 0x0001000100010001ull;
+
+// Four bytes as four cells of the attribute word `attrs`.
+inline uint64_t four_cells(uint32_t four, uint64_t attrs) {
+  uint64_t x = four;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+  return x | attrs;
+}
+
+// Stores the bytes of `text` up to `n` or its first newline as cells of
+// attribute `attr`; returns how many.
+size_t store_cells(Cell* cell, const char* text, size_t n, uint8_t attr) {
+  size_t i = 0;
+  if constexpr (kCellsAsWords) {
+    const uint64_t attrs = kEveryCell * (uint64_t{attr} << 8);
+    for (; i + 8 <= n; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, text + i, 8);
+      const uint64_t x = eight ^ (kEveryByte * '\n');  // 0 where a newline
+      if (((x - kEveryByte) & ~x & (kEveryByte << 7)) != 0) break;
+      const uint64_t cells[2] = {
+          four_cells(static_cast<uint32_t>(eight), attrs),
+          four_cells(static_cast<uint32_t>(eight >> 32), attrs)};
+      std::memcpy(static_cast<void*>(cell + i), cells, sizeof cells);
+    }
+    if (i + 4 <= n) {
+      uint32_t four;
+      std::memcpy(&four, text + i, 4);
+      const uint32_t x = four ^ 0x0A0A0A0Au;
+      if (((x - 0x01010101u) & ~x & 0x80808080u) == 0) {
+        const uint64_t cells = four_cells(four, attrs);
+        std::memcpy(static_cast<void*>(cell + i), &cells, sizeof cells);
+        i += 4;
+      }
+    }
+  }
+  for (; i < n && text[i] != '\n'; ++i)
+    cell[i] = Cell{static_cast<uint8_t>(text[i]), attr};
+  return i;
+}
+
+// Stores n cells of `ch` in attribute `attr`.
+void store_repeated(Cell* cell, char ch, size_t n, uint8_t attr) {
+  size_t i = 0;
+  if constexpr (kCellsAsWords) {
+    const uint64_t four =
+        kEveryCell * (static_cast<uint8_t>(ch) | uint64_t{attr} << 8);
+    if (n >= 4) {
+      for (; i + 4 <= n; i += 4)
+        std::memcpy(static_cast<void*>(cell + i), &four, sizeof four);
+      // The last cells with the four before them, stored again.
+      std::memcpy(static_cast<void*>(cell + n - 4), &four, sizeof four);
+      return;
+    }
+  }
+  for (; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(ch), attr};
+}
+
+// One byte where the cursor stands, as a teletype: a newline goes to the
+// next row, the last column wraps, the last row scrolls.
+void put_byte(Console& c, char ch) {
+  if (ch == '\n') {
+    next_row(c);
+    return;
+  }
+  if (c.col >= kScreenCols) next_row(c);
+  if (on_screen(c.row, c.col))
+    c.model.cells[c.row][c.col] = Cell{static_cast<uint8_t>(ch), c.attr};
+  ++c.col;
+}
+
+// The cells from the cursor to its row's end, when the cursor is on the
+// screen; else none.
+size_t room_on_row(const Console& c) {
+  if (c.row < 0 || c.row >= kScreenRows || c.col < 0 || c.col >= kScreenCols)
+    return 0;
+  return static_cast<size_t>(kScreenCols - c.col);
 }
 
 }  // namespace
@@ -74,28 +168,27 @@ void console_move(Console& c, Row row, Column col) {
 void console_set_attr(Console& c, uint8_t attr) { c.attr = attr; }
 
 void console_write(Console& c, const char* text, size_t n) {
+  // The run that stays on the cursor's row, stored straight into it: the
+  // progress rows are written for every list.
+  const size_t room = room_on_row(c);
   size_t i = 0;
-  if (c.row >= 0 && c.row < kScreenRows && c.col >= 0 && c.col < kScreenCols) {
-    // The run that stays on the cursor's row, stored straight into it: the
-    // progress rows are written after every line of every list.
-    size_t room = static_cast<size_t>(kScreenCols - c.col);
-    size_t fast = n < room ? n : room;
-    Cell* cell = &c.model.cells[c.row][c.col];
-    for (; i < fast && text[i] != '\n'; ++i)
-      cell[i] = Cell{static_cast<uint8_t>(text[i]), c.attr};
+  if (room > 0) {
+    i = store_cells(&c.model.cells[c.row][c.col], text, n < room ? n : room,
+                    c.attr);
     c.col += static_cast<int>(i);
   }
-  for (; i < n; ++i) {
-    char ch = text[i];
-    if (ch == '\n') {
-      next_row(c);
-      continue;
-    }
-    if (c.col >= kScreenCols) next_row(c);
-    if (on_screen(c.row, c.col))
-      c.model.cells[c.row][c.col] = Cell{static_cast<uint8_t>(ch), c.attr};
-    ++c.col;
+  for (; i < n; ++i) put_byte(c, text[i]);
+  changed(c);
+}
+
+void console_write_repeated(Console& c, char ch, size_t n) {
+  const size_t room = ch == '\n' ? 0 : room_on_row(c);
+  size_t i = n < room ? n : room;
+  if (i > 0) {
+    store_repeated(&c.model.cells[c.row][c.col], ch, i, c.attr);
+    c.col += static_cast<int>(i);
   }
+  for (; i < n; ++i) put_byte(c, ch);
   changed(c);
 }
 

@@ -40,6 +40,8 @@ void console_printf(Console& c, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // console_printf without the formatting: n bytes as they stand.
 void console_write(Console& c, const char* text, size_t n);
+// n copies of `ch`, as console_write would write them.
+void console_write_repeated(Console& c, char ch, size_t n);
 void console_fill_box(Console& c, uint16_t cell, int top, int left, int bottom,
                       int right);
 void console_draw_box(Console& c, int type, uint8_t attr, int top, int left,

@@ -1,6 +1,5 @@
 #include "console/status_screen.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "console/status_box.h"
@@ -14,10 +13,6 @@ namespace {
 constexpr uint16_t kBoxFill = 0x17FF;
 constexpr uint8_t kFrameAttr = 0x07;
 constexpr uint8_t kTextAttr = 0x17;
-
-constexpr char kSpaces[] =
-    "                                                                 ";
-static_assert(sizeof kSpaces - 1 == kWideWipe);
 
 }  // namespace
 
@@ -68,20 +63,60 @@ void pause_seconds(StatusScreen& s, int16_t n) {
 
 void wipe_row(StatusScreen& s, Row row, int width) {
   move_to(s, kMessageCol, row);
-  console_write(*s.console, kSpaces, static_cast<size_t>(width));
+  console_write_repeated(*s.console, ' ', static_cast<size_t>(width));
 }
 
 void show_reading(StatusScreen& s, Row row, std::string_view file_list_path) {
   move_to(s, kMessageCol, row);
   static constexpr std::string_view kLead = "Read ";
+  // One write where the row holds it: shown for every list.
+  char line[kScreenCols];
+  if (file_list_path.size() <= sizeof line - kLead.size()) {
+    std::memcpy(line, kLead.data(), kLead.size());
+    std::memcpy(line + kLead.size(), file_list_path.data(),
+                file_list_path.size());
+    console_write(*s.console, line, kLead.size() + file_list_path.size());
+    return;
+  }
   console_write(*s.console, kLead.data(), kLead.size());
   console_write(*s.console, file_list_path.data(), file_list_path.size());
 }
 
+namespace {
+
+// "Lines : " and the count in decimal, as printf's %lld writes it: its
+// length. Made by hand: a board of many short lists shows a count for
+// each.
+size_t format_line_count(char (&out)[32], int64_t lines) {
+  static constexpr char kLead[] = "Lines : ";
+  std::memcpy(out, kLead, sizeof kLead - 1);
+  size_t at = sizeof kLead - 1;
+  uint64_t magnitude = static_cast<uint64_t>(lines);
+  if (lines < 0) {
+    out[at++] = '-';
+    magnitude = 0 - magnitude;
+  }
+  char digits[20];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (n > 0) out[at++] = digits[--n];
+  return at;
+}
+
+}  // namespace
+
 void show_line_count(StatusScreen& s, Row row, int64_t lines) {
   // After every line of every list: while nothing else has written since
-  // the last count, the next count only redraws the digits that change.
+  // the last count, the next count only redraws the digits that change,
+  // and the same count again redraws nothing.
   Console& c = *s.console;
+  const Column end{kMessageCol.value + static_cast<int>(s.count_length)};
+  if (c.generation == s.count_generation && lines == s.count_value &&
+      c.row == row.value && c.col == end.value)
+    return;
   size_t first = 0;
   if (c.generation == s.count_generation && lines > 0 &&
       lines == s.count_value + 1) {
@@ -92,11 +127,7 @@ void show_line_count(StatusScreen& s, Row row, int64_t lines) {
       first = i - 1;
     }
   }
-  if (first == 0) {
-    int n = std::snprintf(s.count_text, sizeof s.count_text, "Lines : %lld",
-                          static_cast<long long>(lines));
-    s.count_length = static_cast<size_t>(n);
-  }
+  if (first == 0) s.count_length = format_line_count(s.count_text, lines);
   move_to(s, Column{kMessageCol.value + static_cast<int>(first)}, row);
   console_write(c, s.count_text + first, s.count_length - first);
   s.count_value = lines;
