@@ -25,6 +25,14 @@ namespace {
 
 constexpr char kAtomNamespace[] = "http://www.w3.org/2005/Atom";
 
+// Each CP437 byte's UTF-8 percent-encoded, as append_percent_encoded has
+// it: at most three bytes of UTF-8, each as %XX.
+struct PercentByte {
+  char text[15];
+  unsigned char length;
+};
+static_assert(sizeof(PercentByte) == 16);
+
 struct AtomForm {
   FormWriter out;
   FormSettings settings;
@@ -43,7 +51,7 @@ struct AtomForm {
   // writes leave it in: the entries go straight to `out`.
   bool writer_aside = false;
   const FormByte* bytes = form_bytes(FormEscapes::kMarkup);
-  const FormByte* utf8 = form_bytes(FormEscapes::kNone);
+  const PercentByte* percent = nullptr;
   ~AtomForm() {
     if (xml != nullptr) xmlFreeTextWriter(xml);
   }
@@ -153,27 +161,32 @@ void put_text(AtomForm& a, std::string_view cp437) {
     form_put_text<FormEscapes::kMarkup>(a.out, run, a.bytes);
 }
 
-// The name's UTF-8 percent-encoded, as append_percent_encoded has it.
+const PercentByte* percent_bytes() {
+  static const auto table = [] {
+    struct Table {
+      PercentByte of[256];
+    } t{};
+    const FormByte* utf8 = form_bytes(FormEscapes::kNone);
+    for (int b = 0; b < 256; ++b) {
+      std::string encoded;
+      append_percent_encoded(encoded, {utf8[b].text, utf8[b].length});
+      std::memcpy(t.of[b].text, encoded.data(), encoded.size());
+      t.of[b].length = static_cast<unsigned char>(encoded.size());
+    }
+    return t;
+  }();
+  return table.of;
+}
+
 void put_percent_encoded(AtomForm& a, std::string_view cp437) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  constexpr size_t kPiece = (kFormRoomMost) / (3 * 3);
+  constexpr size_t kPiece = kFormRoomMost / sizeof(PercentByte);
   while (!cp437.empty()) {
     const size_t n = cp437.size() < kPiece ? cp437.size() : kPiece;
-    char* p = form_room(a.out, 3 * 3 * n);
+    char* p = form_room(a.out, sizeof(PercentByte) * n);
     for (size_t i = 0; i < n; ++i) {
-      const FormByte& b = a.utf8[static_cast<unsigned char>(cp437[i])];
-      for (size_t k = 0; k < b.length; ++k) {
-        const auto c = static_cast<unsigned char>(b.text[k]);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-            c == '~') {
-          *p++ = static_cast<char>(c);
-        } else {
-          *p++ = '%';
-          *p++ = kHex[c >> 4];
-          *p++ = kHex[c & 0xF];
-        }
-      }
+      const PercentByte& b = a.percent[static_cast<unsigned char>(cp437[i])];
+      std::memcpy(p, &b, sizeof b);
+      p += b.length;
     }
     form_done(a.out, p);
     cp437.remove_prefix(n);
@@ -303,6 +316,7 @@ void grand_totals(AtomForm& a, const FormTotals&) {
 
 void set_up(AtomForm& a, const FormSettings& settings) {
   a.settings = settings;
+  a.percent = percent_bytes();
   if (!settings.html_name.empty())
     a.page_url = url_of_file(settings.site, settings.html_name) + "#";
   append_escaped(a.page_href, a.page_url, true);
