@@ -171,7 +171,7 @@ void put_text_without_escapes(JsonForm& j, std::string_view cp437) {
 // its place only.
 void description_line(JsonForm& j, std::string_view cp437, bool first) {
   if (!first) form_put_char(j.out, ',');
-  if (std::memchr(cp437.data(), '\x1B', cp437.size()) == nullptr)
+  if (cp437.find('\x1B') == std::string_view::npos)
     put_text(j, cp437);
   else
     put_text_without_escapes(j, cp437);

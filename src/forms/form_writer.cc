@@ -48,14 +48,14 @@ FormByteTables make_byte_tables() {
   for (auto& bytes : tables.of)
     for (int b = 0; b < 256; ++b) bytes[b] = byte_of({t.text[b], t.length[b]});
   FormByte* markup = tables.of[static_cast<int>(FormEscapes::kMarkup)];
-  markup['&'] = byte_of("&amp;");
-  markup['<'] = byte_of("&lt;");
-  markup['>'] = byte_of("&gt;");
-  markup['"'] = byte_of("&quot;");
+  markup[static_cast<unsigned char>('&')] = byte_of("&amp;");
+  markup[static_cast<unsigned char>('<')] = byte_of("&lt;");
+  markup[static_cast<unsigned char>('>')] = byte_of("&gt;");
+  markup[static_cast<unsigned char>('"')] = byte_of("&quot;");
   FormByte* json = tables.of[static_cast<int>(FormEscapes::kJson)];
-  json['"'] = byte_of("\\\"");
-  json['\\'] = byte_of("\\\\");
-  json['\t'] = byte_of("\\t");
+  json[static_cast<unsigned char>('"')] = byte_of("\\\"");
+  json[static_cast<unsigned char>('\\')] = byte_of("\\\\");
+  json[static_cast<unsigned char>('\t')] = byte_of("\\t");
   return tables;
 }
 

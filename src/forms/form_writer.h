@@ -241,7 +241,7 @@ inline char* put_form_text(char* p, const char* s, size_t n,
     // word's first bytes are let go of and blanks put in their place.
     uint64_t w;
     std::memcpy(&w, end - 8, 8);
-    w = w >> (8 * (8 - tail)) | 0x2020202020202020 << (8 * tail);
+    w = w >> (8 * (8 - tail)) | uint64_t{0x2020202020202020} << (8 * tail);
     if (word_passes<E>(w)) {
       std::memcpy(p, &w, 8);
       return p + tail;
