@@ -148,7 +148,7 @@ TEST_F(DosPathTest, DirectoryIsListedOnceAndAnsweredFromTheListing) {
   EXPECT_EQ(map_dos_path(cache, "C:\\BBS\\FILES\\UTILS\\FILES.BBS"),
             utils + "/FILES.bbs");
   std::vector<std::string> listed;
-  for (const auto& [dir, names] : cache.listings) listed.push_back(dir);
+  for (const auto& kept : cache.listings) listed.push_back(kept->dir);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed,
             (std::vector<std::string>{root_ + "/c", root_ + "/c/bbs", utils}));
@@ -188,7 +188,7 @@ TEST_F(DosPathTest, ALookupKeepsOnlyTheListingsItAskedFor) {
     EXPECT_EQ(find_dos_path(cache, "C:\\BBS\\FILES\\" + a + "\\FILES.BBS"),
               host + "/files.bbs");
     std::vector<std::string> listed;
-    for (const auto& [dir, names] : cache.listings) listed.push_back(dir);
+    for (const auto& kept : cache.listings) listed.push_back(kept->dir);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{root_ + "/c", root_ + "/c/bbs",
                                                 root_ + "/c/bbs/Files", host}))

@@ -212,8 +212,8 @@ void matches_of(DosPathCache& cache, const DirListing& listing,
 }
 
 DirListing* kept_listing(DosPathCache& cache, std::string_view dir) {
-  for (auto& [kept, listing] : cache.listings)
-    if (kept == dir) return &listing;
+  for (const auto& kept : cache.listings)
+    if (kept->dir == dir) return &kept->listing;
   return nullptr;
 }
 
@@ -222,8 +222,9 @@ DirListing* kept_listing(DosPathCache& cache, std::string_view dir) {
 // it has no matches, yet names in it may still be reachable as written.
 DirListing* new_listing(DosPathCache& cache, std::string_view dir) {
   // The spare's room is reused.
-  if (cache.spare.empty()) cache.spare.emplace_back();
-  DirListing& listing = cache.spare.front().second;
+  if (cache.spare == nullptr)
+    cache.spare = std::make_unique<DosPathCache::Kept>();
+  DirListing& listing = cache.spare->listing;
   listing.name_text.clear();
   listing.key_text.clear();
   listing.keys.clear();
@@ -231,9 +232,9 @@ DirListing* new_listing(DosPathCache& cache, std::string_view dir) {
   if (!read_names(dir.data(), listing.name_text)) return nullptr;
   make_keys(cache, listing);
   listing.last_lookup = cache.lookups;
-  cache.spare.front().first.assign(dir);
-  cache.listings.splice(cache.listings.end(), cache.spare);
-  return &cache.listings.back().second;
+  cache.spare->dir.assign(dir);
+  cache.listings.push_back(std::move(cache.spare));
+  return &listing;
 }
 
 // The listing of the directory `host` names, read on first use.
@@ -489,15 +490,13 @@ void find_split_path(DosPathCache& cache, const SplitPath& split) {
     first_matches(lookup, split.base);
   }
   // What this lookup did not ask for, the next will not either.
-  for (auto it = cache.listings.begin(); it != cache.listings.end();) {
-    auto next = std::next(it);
-    if (it->second.last_lookup != cache.lookups) {
-      if (cache.spare.empty())
-        cache.spare.splice(cache.spare.end(), cache.listings, it);
-      else
-        cache.listings.erase(it);
+  for (size_t i = 0; i < cache.listings.size();) {
+    if (cache.listings[i]->listing.last_lookup == cache.lookups) {
+      ++i;
+      continue;
     }
-    it = next;
+    if (cache.spare == nullptr) cache.spare = std::move(cache.listings[i]);
+    cache.listings.erase(cache.listings.begin() + static_cast<long>(i));
   }
 }
 

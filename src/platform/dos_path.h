@@ -3,7 +3,7 @@
 
 #include <array>
 #include <cstdint>
-#include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,11 +46,15 @@ struct DirListing {
 // stays that of one path's folders however many areas there are, and they
 // are few enough to be gone through.
 struct DosPathCache {
-  using Listings = std::list<std::pair<std::string, DirListing>>;
-  Listings listings;
+  struct Kept {
+    std::string dir;
+    DirListing listing;
+  };
+  // Each where it was made: a lookup holds on to some while it adds others.
+  std::vector<std::unique_ptr<Kept>> listings;
   // A listing no longer asked for, kept with its room for the next folder
   // listed: a board with a folder an area lists one an area.
-  Listings spare;
+  std::unique_ptr<Kept> spare;
   uint64_t lookups = 0;
   // The steps of the last path found, from its drive's root. The leading
   // folders that were the first name tried at their step are where the next
