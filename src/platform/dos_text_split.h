@@ -1,5 +1,7 @@
 // The block splitter, written once over a kernel that answers "where in
-// these 64 bytes is a byte below 32" with one bit a byte (bit i for p[i]).
+// these 64 bytes is a byte below 32" with one bit a byte (bit i for p[i]):
+// a callable made once a call of the splitter, so that its constants stay
+// in registers.
 // Only the kernel files include this, each with its own kernel and its own
 // instruction set; everything here has internal linkage, so that no copy
 // built for one instruction set can stand in for another's at link time.
@@ -29,7 +31,7 @@ constexpr size_t kLookBytes = 64;  // what one call of a kernel looks at
 
 // The bits of the 64 bytes at `at`, a look that may reach outside the block
 // [buf, buf_end): only the bytes inside it are looked at.
-template <uint64_t (*LowBytes)(const char*)>
+template <typename LowBytes>
 [[gnu::noinline]] uint64_t padded_look(const char* at, const char* buf,
                                        const char* buf_end) {
   alignas(kLookBytes) char copy[kLookBytes];
@@ -38,7 +40,7 @@ template <uint64_t (*LowBytes)(const char*)>
   const char* to = at + kLookBytes > buf_end ? buf_end : at + kLookBytes;
   if (from < to)
     std::memcpy(copy + (from - at), from, static_cast<size_t>(to - from));
-  return LowBytes(copy);
+  return LowBytes()(copy);
 }
 
 // Takes the lowest bit of `low`, of the look at `base`: a read handed out
@@ -93,10 +95,11 @@ template <bool near_end>
   return true;
 }
 
-template <uint64_t (*LowBytes)(const char*)>
+template <typename LowBytes>
 [[gnu::always_inline]] inline size_t split_block(DosTextReader& r, size_t limit,
                                                  DosTextSpan* out,
                                                  size_t room) {
+  const LowBytes low_bytes;
   char* const buf = r.buf;
   char* const end = buf + r.end;
   char* start = buf + r.pos;  // where the next read begins
@@ -114,17 +117,20 @@ template <uint64_t (*LowBytes)(const char*)>
   char* base = start - offset(start);  // the current look
   uint64_t low;
   if (base >= direct_to) goto near_end;
-  low = base >= direct_from ? LowBytes(base)
+  low = base >= direct_from ? low_bytes(base)
                             : padded_look<LowBytes>(base, buf, end);
-  for (;;) {
-    while (low == 0) {
-      base += kLookBytes;
-      if (base >= direct_to) goto near_end;
-      low = LowBytes(base);
-    }
-    if (!take_low_bit<false>(start, low, base, end, limit, next)) goto done;
-    if (next == out_end) goto done;
-  }
+  // Laid out as the machine runs it: a look's bits, then the next look.
+  if (low == 0) goto next_look;
+take_bit:
+  if (!take_low_bit<false>(start, low, base, end, limit, next)) goto done;
+  if (next == out_end) goto done;
+  if (low != 0) goto take_bit;
+next_look:
+  base += kLookBytes;
+  if (base >= direct_to) goto near_end;
+  low = low_bytes(base);
+  if (low == 0) goto next_look;
+  goto take_bit;
 near_end:
   // The looks left, through padded copies: nothing past the block is read.
   for (; base < end; base += kLookBytes) {

@@ -30,19 +30,21 @@ inline uint64_t low_bytes_of_word(uint64_t w) {
   return ((tops >> 7) * kGatherTops) >> 56;
 }
 
-uint64_t low_bytes_swar(const char* p) {
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) {
-    uint64_t w;
-    std::memcpy(&w, p + 8 * i, 8);
-    bits |= low_bytes_of_word(w) << (8 * i);
+struct LowBytesSwar {
+  uint64_t operator()(const char* p) const {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) {
+      uint64_t w;
+      std::memcpy(&w, p + 8 * i, 8);
+      bits |= low_bytes_of_word(w) << (8 * i);
+    }
+    return bits;
   }
-  return bits;
-}
+};
 
 }  // namespace
 
 size_t dos_text_split_swar(DosTextReader& r, size_t limit, DosTextSpan* out,
                            size_t room) {
-  return split_block<low_bytes_swar>(r, limit, out, room);
+  return split_block<LowBytesSwar>(r, limit, out, room);
 }
