@@ -153,7 +153,7 @@ void set_writer_aside(AtomForm& a) {
 // CP437 text as the entries show it, without its escape sequences,
 // escaped into `out`.
 void put_text(AtomForm& a, std::string_view cp437) {
-  if (std::memchr(cp437.data(), '\x1B', cp437.size()) == nullptr)
+  if (cp437.find('\x1B') == std::string_view::npos)
     return form_put_text<FormEscapes::kMarkup>(a.out, cp437, a.bytes);
   AnsiStyle style;
   std::string_view run;
