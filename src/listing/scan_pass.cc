@@ -41,6 +41,8 @@ template <bool kWithKnown>
   // entries are told old by their year alone.
   const int64_t old_year_below = first_key - kLatestInYear;
   const FileListLine* const end = reads.read + reads.count;
+  // Four reads a turn: the loop's own step and test come once for four.
+#pragma GCC unroll 4
   for (const FileListLine* line = reads.read + from; line != end; ++line) {
     bool is_new;
     if (line->length >= kEntryDescriptionStart) [[likely]] {
