@@ -261,6 +261,9 @@ void put_text(HtmlForm& h, std::string_view cp437) {
 // A description line, its colour spans closed at its end (and opened again
 // on the next line, as the colour goes on).
 void add_description(HtmlForm& h, std::string_view cp437) {
+  // No colour so far and none in the line, as nearly always: the text.
+  if (h.style.plain() && cp437.find('\x1B') == std::string_view::npos)
+    return put_text(h, cp437);
   std::string_view run;
   while (next_ansi_run(cp437, h.style, run)) {
     int colour = shown_colour(h.style);

@@ -45,9 +45,9 @@ struct JsonForm {
   const ListingInputs* inputs = nullptr;
   long area_number = 0;
   bool entry_open = false;
-  // The entry's lines as written, given after its plain lines.
+  // The entry's lines as written, given after its plain lines: their
+  // strings as the document has them, a comma between.
   std::string raw;
-  std::vector<size_t> raw_ends;
   std::vector<NotRead> not_read;
   const FormByte* bytes = form_bytes(FormEscapes::kJson);
 };
@@ -170,13 +170,16 @@ void put_text_without_escapes(JsonForm& j, std::string_view cp437) {
 // entry's object is written here, not by the Writer, which has been given
 // its place only.
 void description_line(JsonForm& j, std::string_view cp437, bool first) {
-  if (!first) form_put_char(j.out, ',');
+  const size_t at = j.raw.size();
+  if (!first) j.raw += ',';
+  j.raw += '"';
+  append_form_text<FormEscapes::kJson>(j.raw, cp437, j.bytes);
+  j.raw += '"';
+  // With no escape sequence in it, the line is its raw string.
   if (cp437.find('\x1B') == std::string_view::npos)
-    put_text(j, cp437);
-  else
-    put_text_without_escapes(j, cp437);
-  j.raw.append(cp437);
-  j.raw_ends.push_back(j.raw.size());
+    return form_put(j.out, std::string_view(j.raw).substr(at));
+  if (!first) form_put_char(j.out, ',');
+  put_text_without_escapes(j, cp437);
 }
 
 void wide(JsonForm& j, WideCount n) {
@@ -250,12 +253,7 @@ void area_start(JsonForm& j, long area_number, const AreaRecord& area) {
 void close_entry(JsonForm& j) {
   if (!j.entry_open) return;
   form_put_literal(j.out, "],\"raw\":[");
-  size_t from = 0;
-  for (const size_t& end : j.raw_ends) {
-    if (&end != j.raw_ends.data()) form_put_char(j.out, ',');
-    put_text(j, std::string_view(j.raw).substr(from, end - from));
-    from = end;
-  }
+  form_put(j.out, j.raw);
   form_put_literal(j.out, "]}");
   j.entry_open = false;
 }
@@ -300,7 +298,6 @@ void form_line(JsonForm& j, const FormLine& line) {
   }
   form_put_literal(j.out, ",\"description\":[");
   j.raw.clear();
-  j.raw_ends.clear();
   description_line(j, f.description, true);
   j.entry_open = true;
 }

@@ -265,6 +265,17 @@ void form_put_text(FormWriter& w, std::string_view cp437,
   }
 }
 
+// The same onto the end of a string.
+template <FormEscapes E>
+void append_form_text(std::string& out, std::string_view cp437,
+                      const FormByte* bytes) {
+  const size_t at = out.size();
+  out.resize(at + kFormByteMost * cp437.size() + 8);
+  const char* end =
+      put_form_text<E>(out.data() + at, cp437.data(), cp437.size(), bytes);
+  out.resize(static_cast<size_t>(end - out.data()));
+}
+
 // The UTF-8 that append_form_utf8 gives one CP437 byte.
 std::string_view form_utf8_of(unsigned char b);
 
