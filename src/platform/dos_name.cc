@@ -30,18 +30,12 @@ constexpr std::array<std::pair<uint8_t, uint8_t>, 34> kCasePairs = {{
 }};
 // clang-format on
 
-struct FoldTable {
-  uint8_t to[256];
-};
-
-constexpr FoldTable make_fold_table() {
-  FoldTable t{};
+constexpr DosNameFold make_fold_table() {
+  DosNameFold t{};
   for (int b = 0; b < 256; ++b) t.to[b] = static_cast<uint8_t>(b);
   for (auto [small, capital] : kCasePairs) t.to[small] = capital;
   return t;
 }
-
-constexpr FoldTable kFold = make_fold_table();
 
 // The code point of each CP437 byte from 0x80 up, sorted by code point for
 // the way back. The screen's table shows 0xFF as a blank; it is NBSP.
@@ -80,6 +74,8 @@ struct FreeDeleter {
 
 }  // namespace
 
+constexpr DosNameFold kDosNameFold = make_fold_table();
+
 std::string dos_name_key(std::string_view cp437) {
   std::string key;
   append_dos_name_key(cp437, key);
@@ -90,7 +86,7 @@ void append_dos_name_key(std::string_view cp437, std::string& key) {
   const size_t at = key.size();
   key.append(cp437);
   for (size_t i = at; i < key.size(); ++i)
-    key[i] = static_cast<char>(kFold.to[static_cast<uint8_t>(key[i])]);
+    key[i] = static_cast<char>(kDosNameFold.to[static_cast<uint8_t>(key[i])]);
 }
 
 bool utf8_name_key(std::string_view host_name, std::string& key) {
@@ -107,7 +103,7 @@ bool utf8_name_key(std::string_view host_name, std::string& key) {
     utf8proc_ssize_t len = utf8proc_iterate(composed + i, n - i, &cp);
     int b = len > 0 ? cp437_byte_of(cp) : -1;
     if (b < 0) return false;
-    key += static_cast<char>(kFold.to[b]);
+    key += static_cast<char>(kDosNameFold.to[b]);
     i += len;
   }
   return true;

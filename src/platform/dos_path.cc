@@ -68,25 +68,51 @@ bool passes_through(std::string_view part) {
 // --- listings
 // -----------------------------------------------------------------
 
-using Key = DirListing::Key;
-
 // Up to this many keys a listing is gone through; above, hashed.
 constexpr size_t kKeysGoneThrough = 16;
 
-uint32_t hash_of(std::string_view text) {
-  uint64_t h = 0xcbf29ce484222325;  // FNV-1a
-  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3;
-  return static_cast<uint32_t>(h ^ (h >> 29));
+constexpr uint64_t kHashStart = 0xcbf29ce484222325;  // FNV-1a
+uint64_t hash_step(uint64_t h, unsigned char c) {
+  return (h ^ c) * 0x100000001b3;
+}
+uint32_t hash_end(uint64_t h) { return static_cast<uint32_t>(h ^ (h >> 29)); }
+
+uint32_t hash_of(std::string_view key) {
+  uint64_t h = kHashStart;
+  for (char c : key) h = hash_step(h, static_cast<unsigned char>(c));
+  return hash_end(h);
 }
 
-// Every name in `dir` but . and .., each ended by a NUL (which no name
-// holds), read with getdents64 straight from the descriptor: opendir would
-// ask fstat first. False when it cannot be read.
-bool read_names(const char* dir, std::string& names) {
+// hash_of a raw name's key, made as it is folded.
+uint32_t hash_of_folded(std::string_view name) {
+  uint64_t h = kHashStart;
+  for (char c : name)
+    h = hash_step(h, kDosNameFold.to[static_cast<unsigned char>(c)]);
+  return hash_end(h);
+}
+
+// Whether the raw key of `name` is `key`.
+bool folds_to(std::string_view name, std::string_view key) {
+  if (name.size() != key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (kDosNameFold.to[static_cast<unsigned char>(name[i])] !=
+        static_cast<unsigned char>(key[i]))
+      return false;
+  return true;
+}
+
+// Room for the names of a folder, whose places must fit below kUtf8Slot.
+constexpr size_t kMostNameText = DirListing::kUtf8Slot - 1;
+
+// Every name in `dir` but . and .., each after its length, read with
+// getdents64 straight from the descriptor: opendir would ask fstat first.
+// False when it cannot be read.
+bool read_names(const char* dir, DirListing& listing) {
   int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   alignas(8) char buf[32 * 1024];
   long got;
+  std::string& text = listing.name_text;
   while ((got = ::getdents64(fd, buf, sizeof buf)) > 0) {
     for (long at = 0; at < got;) {
       const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
@@ -94,11 +120,16 @@ bool read_names(const char* dir, std::string& names) {
       const char* n = e->d_name;
       if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
         continue;
-      names.append(n, std::strlen(n) + 1);
+      const size_t length = std::strlen(n);
+      const char size[2] = {static_cast<char>(length & 0xFF),
+                            static_cast<char>(length >> 8)};
+      text.append(size, 2);
+      text.append(n, length);
+      ++listing.names;
     }
   }
   ::close(fd);
-  return got == 0;
+  return got == 0 && text.size() <= kMostNameText;
 }
 
 // A large folder's room is not kept at twice its size; a small one keeps
@@ -114,72 +145,83 @@ bool is_ascii(std::string_view name) {
   return true;
 }
 
-// Each name's keys, and the slots of a large folder.
+// The UTF-8 keys of the names that have one, and the slots of a large
+// folder.
 void make_keys(DosPathCache& cache, DirListing& listing) {
   const std::string& text = listing.name_text;
-  // Sized once the names are in: a large folder's keys are not grown piece
-  // by piece.
-  listing.keys.reserve(
-      static_cast<size_t>(std::count(text.begin(), text.end(), '\0')));
-  std::string& keys = listing.key_text;
-  keys.reserve(text.size());
+  std::string& utf8 = cache.utf8_key;
   for (size_t at = 0; at < text.size();) {
-    const size_t length = std::strlen(text.data() + at);
-    Key k;
-    k.name_at = static_cast<uint32_t>(at);
-    k.name_length = static_cast<uint16_t>(length);
-    k.key_at = static_cast<uint32_t>(keys.size());
-    k.key_length = k.name_length;
-    const std::string_view name = listing.name(k);
-    at += length + 1;
-    append_dos_name_key(name, keys);
-    listing.keys.push_back(k);
+    const auto here = static_cast<uint32_t>(at);
+    const std::string_view name = listing.name(here);
+    at += 2 + name.size();
     // An ASCII name reads the same either way: one key.
-    std::string& utf8 = cache.utf8_key;
-    if (!is_ascii(name) && utf8_name_key(name, utf8) &&
-        utf8 != listing.key(k)) {
-      k.key_at = static_cast<uint32_t>(keys.size());
-      k.key_length = static_cast<uint16_t>(utf8.size());
-      keys += utf8;
-      listing.keys.push_back(k);
-    }
+    if (is_ascii(name) || !utf8_name_key(name, utf8) || folds_to(name, utf8))
+      continue;
+    listing.utf8_keys.push_back({here,
+                                 static_cast<uint32_t>(listing.key_text.size()),
+                                 static_cast<uint32_t>(utf8.size())});
+    listing.key_text += utf8;
   }
   trim_room(listing.name_text);
-  trim_room(keys);
-  trim_room(listing.keys);
-  if (listing.keys.size() <= kKeysGoneThrough) return;
+  const size_t keys = listing.names + listing.utf8_keys.size();
+  if (keys <= kKeysGoneThrough) return;
   // At most two thirds full, so that a probe ends soon.
-  const size_t size = std::bit_ceil(listing.keys.size() * 3 / 2);
+  const size_t size = std::bit_ceil(keys * 3 / 2);
   listing.slots.assign(size, 0);
   const size_t mask = size - 1;
-  for (size_t i = 0; i < listing.keys.size(); ++i) {
-    size_t s = hash_of(listing.key(listing.keys[i])) & mask;
+  const auto place = [&](uint32_t hash, uint32_t slot) {
+    size_t s = hash & mask;
     while (listing.slots[s] != 0) s = (s + 1) & mask;
-    listing.slots[s] = static_cast<uint32_t>(i + 1);
+    listing.slots[s] = slot;
+  };
+  for (size_t at = 0; at < text.size();) {
+    const auto here = static_cast<uint32_t>(at);
+    const std::string_view name = listing.name(here);
+    at += 2 + name.size();
+    place(hash_of_folded(name), here + 1);
+  }
+  for (size_t i = 0; i < listing.utf8_keys.size(); ++i) {
+    const DirListing::Utf8Key& k = listing.utf8_keys[i];
+    place(
+        hash_of(
+            std::string_view(listing.key_text).substr(k.key_at, k.key_length)),
+        DirListing::kUtf8Slot | static_cast<uint32_t>(i));
   }
   trim_room(listing.slots);
 }
 
-// Calls `f` with each key of `listing` that is `key` until it returns
-// true; whether one did.
+// Calls `f` with the place of each name in `listing` that has `key` until
+// it returns true; whether one did.
 template <class F>
 bool any_match(const DirListing& listing, std::string_view key, F f) {
-  const auto same = [&](const Key& k) {
+  const auto utf8_match = [&](const DirListing::Utf8Key& k) {
     return k.key_length == key.size() &&
            std::memcmp(listing.key_text.data() + k.key_at, key.data(),
-                       key.size()) == 0;
+                       key.size()) == 0 &&
+           f(k.name_at);
   };
   if (listing.slots.empty()) {
-    for (const Key& k : listing.keys)
-      if (same(k) && f(k)) return true;
+    const std::string& text = listing.name_text;
+    for (size_t at = 0; at < text.size();) {
+      const auto here = static_cast<uint32_t>(at);
+      const std::string_view name = listing.name(here);
+      at += 2 + name.size();
+      if (folds_to(name, key) && f(here)) return true;
+    }
+    for (const DirListing::Utf8Key& k : listing.utf8_keys)
+      if (utf8_match(k)) return true;
     return false;
   }
   const size_t mask = listing.slots.size() - 1;
   for (size_t s = hash_of(key) & mask;; s = (s + 1) & mask) {
     const uint32_t slot = listing.slots[s];
     if (slot == 0) return false;
-    const Key& k = listing.keys[slot - 1];
-    if (same(k) && f(k)) return true;
+    if (slot & DirListing::kUtf8Slot) {
+      if (utf8_match(listing.utf8_keys[slot & ~DirListing::kUtf8Slot]))
+        return true;
+    } else if (folds_to(listing.name(slot - 1), key) && f(slot - 1)) {
+      return true;
+    }
   }
 }
 
@@ -192,22 +234,22 @@ const std::string& key_of(DosPathCache& cache, std::string_view component) {
 bool has_name(DosPathCache& cache, const DirListing& listing,
               std::string_view name) {
   return any_match(listing, key_of(cache, name),
-                   [&](const Key& k) { return listing.name(k) == name; });
+                   [&](uint32_t at) { return listing.name(at) == name; });
 }
 
-// The keys in `listing` that match `component`, in `matches`, their names
-// in byte order. Matches are few: one, or one for each spelling.
+// The places of the names in `listing` that match `component`, in
+// `matches`, in the byte order of the names. Matches are few: one, or one
+// for each spelling.
 void matches_of(DosPathCache& cache, const DirListing& listing,
                 std::string_view component, std::vector<uint32_t>& matches) {
   matches.clear();
-  any_match(listing, key_of(cache, component), [&](const Key& k) {
-    matches.push_back(static_cast<uint32_t>(&k - listing.keys.data()));
+  any_match(listing, key_of(cache, component), [&](uint32_t at) {
+    matches.push_back(at);
     return false;
   });
   for (size_t i = 1; i < matches.size(); ++i)
-    for (size_t j = i; j > 0 && listing.name(listing.keys[matches[j]]) <
-                                    listing.name(listing.keys[matches[j - 1]]);
-         --j)
+    for (size_t j = i;
+         j > 0 && listing.name(matches[j]) < listing.name(matches[j - 1]); --j)
       std::swap(matches[j], matches[j - 1]);
 }
 
@@ -226,10 +268,11 @@ DirListing* new_listing(DosPathCache& cache, std::string_view dir) {
     cache.spare = std::make_unique<DosPathCache::Kept>();
   DirListing& listing = cache.spare->listing;
   listing.name_text.clear();
+  listing.names = 0;
+  listing.utf8_keys.clear();
   listing.key_text.clear();
-  listing.keys.clear();
   listing.slots.clear();
-  if (!read_names(dir.data(), listing.name_text)) return nullptr;
+  if (!read_names(dir.data(), listing)) return nullptr;
   make_keys(cache, listing);
   listing.last_lookup = cache.lookups;
   cache.spare->dir.assign(dir);
@@ -320,7 +363,7 @@ bool resolve(Lookup& l, size_t i, bool matched = false) {
     listing->last_lookup = l.cache.lookups;
     matches_of(l.cache, *listing, part, matches);
     for (const uint32_t match : matches)
-      as_written = as_written || listing->name(listing->keys[match]) == part;
+      as_written = as_written || listing->name(match) == part;
   } else {
     as_written = exists_as_written(l.cache, path, part);
   }
@@ -342,7 +385,7 @@ bool resolve(Lookup& l, size_t i, bool matched = false) {
     matches_of(l.cache, *listing, part, matches);
   }
   for (const uint32_t match : matches) {
-    const std::string_view name = listing->name(listing->keys[match]);
+    const std::string_view name = listing->name(match);
     if (as_written && name == part) continue;
     if (take(name, true)) return true;
   }
@@ -395,7 +438,7 @@ void first_matches(Lookup& l, std::string_view base) {
       matching = false;
       append_name(host, part);
     } else {
-      append_name(host, listing->name(listing->keys[found.front()]));
+      append_name(host, listing->name(found.front()));
     }
   }
 }
