@@ -303,6 +303,43 @@ TEST_F(DosPathTest, MatchesNamesAcrossCaseAndEncoding) {
   }
 }
 
+TEST_F(DosPathTest, ALargeFolderIsSearchedAsASmallOneIs) {
+  // Past a few dozen names a folder's listing is hashed rather than gone
+  // through: the same names must come back, in the same order.
+  const std::string big = root_ + "/c/big";
+  fs::create_directories(big);
+  for (int n = 0; n < 200; ++n)
+    std::ofstream(big + "/area" + std::to_string(n) + ".Lst") << "x";
+  for (const char* name : {"TWIN", "twin", "Twin", "M\xc3\x9cSIK",
+                           "m\xc3\xbcsik", "Caf\x82", "Cafe\xcc\x81"})
+    std::ofstream(big + "/" + name) << "x";
+  struct Case {
+    const char* label;
+    std::string dos;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"first and last of many", "C:\\BIG\\AREA0.LST", big + "/area0.Lst"},
+      {"a name in the middle", "C:\\BIG\\AREA117.LST", big + "/area117.Lst"},
+      {"as written", "C:\\BIG\\area199.Lst", big + "/area199.Lst"},
+      {"no such name stays as written", "C:\\BIG\\AREA200.LST",
+       big + "/AREA200.LST"},
+      {"twins: the first in byte order", "C:\\BIG\\tWIN", big + "/TWIN"},
+      {"twins: the one as written", "C:\\BIG\\twin", big + "/twin"},
+      {"CP437 finds both UTF-8 spellings, the first in byte order",
+       "C:\\BIG\\M\x9aSIK", big + "/M\xc3\x9cSIK"},
+      {"a decomposed UTF-8 name and a raw CP437 one: the first in byte order",
+       "C:\\BIG\\CAF\x90", big + "/Cafe\xcc\x81"},
+      {"the raw CP437 one as written", "C:\\BIG\\Caf\x82", big + "/Caf\x82"},
+  };
+  DosPathCache shared;
+  for (const Case& t : cases) {
+    DosPathCache fresh;
+    EXPECT_EQ(map_dos_path(fresh, t.dos), t.host) << t.label;
+    EXPECT_EQ(map_dos_path(shared, t.dos), t.host) << t.label << " (shared)";
+  }
+}
+
 TEST_F(DosPathTest, DriveHintNamesAnUnsetDrive) {
   EXPECT_EQ(drive_hint("E:\\BBS"), "KOVA_DRIVE_E is not set, so E: is /");
   EXPECT_EQ(drive_hint("f:"), "KOVA_DRIVE_F is not set, so F: is /");
