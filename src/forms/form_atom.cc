@@ -152,8 +152,8 @@ void set_writer_aside(AtomForm& a) {
 
 // CP437 text as the entries show it, without its escape sequences,
 // escaped into `out`.
-void put_text(AtomForm& a, std::string_view cp437) {
-  if (cp437.find('\x1B') == std::string_view::npos)
+void put_text(AtomForm& a, std::string_view cp437, const FormLine& line) {
+  if (!line_has_escape(line))
     return form_put_text<FormEscapes::kMarkup>(a.out, cp437, a.bytes);
   AnsiStyle style;
   std::string_view run;
@@ -259,7 +259,7 @@ void form_line(AtomForm& a, const FormLine& line) {
   FormWriter& w = a.out;
   if (!line.new_entry && a.entry_open) {
     form_put_char(w, '\n');
-    put_text(a, trim_blanks(line.text));
+    put_text(a, trim_blanks(line.text), line);
     return;
   }
   set_writer_aside(a);
@@ -278,7 +278,7 @@ void form_line(AtomForm& a, const FormLine& line) {
   form_done(w, put_literal(p, "/"));
   put_percent_encoded(a, f.name);
   form_put_literal(w, "</id>\n    <title>");
-  put_text(a, f.name);
+  put_text(a, f.name, line);
   form_put(w, a.area_title);
   p = form_room(w, 80);
   p = put_literal(p, "</title>\n    <updated>");
@@ -303,7 +303,7 @@ void form_line(AtomForm& a, const FormLine& line) {
     form_done(w, put_literal(p, "\"/>\n"));
   }
   form_put_literal(w, "    <content type=\"text\">");
-  put_text(a, f.description);
+  put_text(a, f.description, line);
   a.entry_open = true;
 }
 

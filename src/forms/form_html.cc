@@ -260,10 +260,10 @@ void put_text(HtmlForm& h, std::string_view cp437) {
 
 // A description line, its colour spans closed at its end (and opened again
 // on the next line, as the colour goes on).
-void add_description(HtmlForm& h, std::string_view cp437) {
+void add_description(HtmlForm& h, std::string_view cp437,
+                     const FormLine& line) {
   // No colour so far and none in the line, as nearly always: the text.
-  if (h.style.plain() && cp437.find('\x1B') == std::string_view::npos)
-    return put_text(h, cp437);
+  if (h.style.plain() && !line_has_escape(line)) return put_text(h, cp437);
   std::string_view run;
   while (next_ansi_run(cp437, h.style, run)) {
     int colour = shown_colour(h.style);
@@ -288,7 +288,7 @@ void form_line(HtmlForm& h, const FormLine& line) {
   FormWriter& w = h.sections;
   if (!line.new_entry && h.row_open) {
     form_put_literal(w, "<br>");
-    add_description(h, trim_blanks(line.text));
+    add_description(h, trim_blanks(line.text), line);
     return;
   }
   close_row(h);
@@ -329,7 +329,7 @@ void form_line(HtmlForm& h, const FormLine& line) {
   }
   form_put_literal(w, "</td><td class=\"description\">");
   h.style = {};
-  add_description(h, f.description);
+  add_description(h, f.description, line);
   h.row_open = true;
 }
 

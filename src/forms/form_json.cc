@@ -169,14 +169,15 @@ void put_text_without_escapes(JsonForm& j, std::string_view cp437) {
 // A description line: without its escapes here, as written in "raw". The
 // entry's object is written here, not by the Writer, which has been given
 // its place only.
-void description_line(JsonForm& j, std::string_view cp437, bool first) {
+void description_line(JsonForm& j, std::string_view cp437, bool first,
+                      const FormLine& line) {
   const size_t at = j.raw.size();
   if (!first) j.raw += ',';
   j.raw += '"';
   append_form_text<FormEscapes::kJson>(j.raw, cp437, j.bytes);
   j.raw += '"';
   // With no escape sequence in it, the line is its raw string.
-  if (cp437.find('\x1B') == std::string_view::npos)
+  if (!line_has_escape(line))
     return form_put(j.out, std::string_view(j.raw).substr(at));
   if (!first) form_put_char(j.out, ',');
   put_text_without_escapes(j, cp437);
@@ -262,7 +263,7 @@ void close_entry(JsonForm& j) {
 // Writer puts the comma before it and counts it as one value.
 void form_line(JsonForm& j, const FormLine& line) {
   if (!line.new_entry && j.entry_open) {
-    description_line(j, trim_blanks(line.text), false);
+    description_line(j, trim_blanks(line.text), false, line);
     return;
   }
   close_entry(j);
@@ -298,7 +299,7 @@ void form_line(JsonForm& j, const FormLine& line) {
   }
   form_put_literal(j.out, ",\"description\":[");
   j.raw.clear();
-  description_line(j, f.description, true);
+  description_line(j, f.description, true, line);
   j.entry_open = true;
 }
 

@@ -30,7 +30,17 @@ struct FormLine {
   mutable char iso_date[10];
   mutable unsigned char iso_date_length = 0;
   mutable bool iso_date_made = false;
+  // Whether it holds an ESC anywhere, once asked: 1, 0, or -1 not yet.
+  mutable signed char escapes = -1;
 };
+
+// Whether the line holds an ESC, which may start an escape sequence; a
+// line with none has none in any of its parts.
+inline bool line_has_escape(const FormLine& line) {
+  if (line.escapes < 0)
+    line.escapes = line.text.find('\x1B') != std::string_view::npos;
+  return line.escapes != 0;
+}
 
 // `line` taken apart as an entry line, once for all the forms.
 inline const EntryParts& entry_parts(const FormLine& line) {
