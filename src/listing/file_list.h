@@ -69,6 +69,8 @@ static_assert(kDashes == 0x00002D00002D0000 &&
 // Each byte's text as it stands in 00-00-00: what remains of a digit is
 // its value, and of a dash 0.
 constexpr uint64_t kUsualZeros = 0x30302D30302D3030;
+// So that the dashes' bytes of v ^ kUsualZeros are 0 just where v has them.
+static_assert((kUsualZeros & kDashBytes) == kDashes);
 // Added to a byte: reaches 0x80 from 10 up (0x80 - 10) at a digit's place,
 // from 1 up at a dash's. A byte from 0x80 up shows in its own top bit,
 // whatever it carries.

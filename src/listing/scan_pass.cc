@@ -54,9 +54,8 @@ template <bool kWithKnown>
         is_new = day_key_of(date_pairs_of(x)) + year_key >= first_key;
       } else {
         // A continuation, or an entry whose date is not MM-DD-YY in
-        // digits. v is had again from x, so that the likely way need not
-        // keep it.
-        if (((x ^ kUsualZeros) & kDashBytes) != kDashes) continue;
+        // digits: x has 0 where v has the dashes.
+        if ((x & kDashBytes) != 0) continue;
         is_new = entry_is_new_exact(window, line->text, line->length);
       }
     } else {
