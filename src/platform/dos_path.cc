@@ -65,6 +65,36 @@ bool passes_through(std::string_view part) {
   return part == "." || part == "..";
 }
 
+// Texts compared for equality as the lookup does it, often: paths and names
+// of a few dozen bytes, which differ mostly at their ends.
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+uint32_t load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline bool same_text(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (n >= 8) {
+    if (load8(x + n - 8) != load8(y + n - 8)) return false;
+    return n <= 16 ? load8(x) == load8(y) : std::memcmp(x, y, n - 8) == 0;
+  }
+  if (n >= 4)
+    return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
 // --- listings
 // -----------------------------------------------------------------
 
@@ -121,10 +151,11 @@ bool read_names(const char* dir, DirListing& listing) {
       if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
         continue;
       const size_t length = std::strlen(n);
-      const char size[2] = {static_cast<char>(length & 0xFF),
-                            static_cast<char>(length >> 8)};
-      text.append(size, 2);
-      text.append(n, length);
+      const size_t end = text.size();
+      text.resize(end + 2 + length);
+      text[end] = static_cast<char>(length & 0xFF);
+      text[end + 1] = static_cast<char>(length >> 8);
+      std::memcpy(text.data() + end + 2, n, length);
       ++listing.names;
     }
   }
@@ -226,15 +257,19 @@ bool any_match(const DirListing& listing, std::string_view key, F f) {
 }
 
 const std::string& key_of(DosPathCache& cache, std::string_view component) {
-  cache.part_key.clear();
-  append_dos_name_key(component, cache.part_key);
-  return cache.part_key;
+  std::string& key = cache.part_key;
+  key.resize(component.size());
+  for (size_t i = 0; i < component.size(); ++i)
+    key[i] = static_cast<char>(
+        kDosNameFold.to[static_cast<unsigned char>(component[i])]);
+  return key;
 }
 
 bool has_name(DosPathCache& cache, const DirListing& listing,
               std::string_view name) {
-  return any_match(listing, key_of(cache, name),
-                   [&](uint32_t at) { return listing.name(at) == name; });
+  return any_match(listing, key_of(cache, name), [&](uint32_t at) {
+    return same_text(listing.name(at), name);
+  });
 }
 
 // The places of the names in `listing` that match `component`, in
@@ -255,7 +290,7 @@ void matches_of(DosPathCache& cache, const DirListing& listing,
 
 DirListing* kept_listing(DosPathCache& cache, std::string_view dir) {
   for (const auto& kept : cache.listings)
-    if (kept->dir == dir) return &kept->listing;
+    if (same_text(kept->dir, dir)) return &kept->listing;
   return nullptr;
 }
 
@@ -363,7 +398,7 @@ bool resolve(Lookup& l, size_t i, bool matched = false) {
     listing->last_lookup = l.cache.lookups;
     matches_of(l.cache, *listing, part, matches);
     for (const uint32_t match : matches)
-      as_written = as_written || listing->name(match) == part;
+      as_written = as_written || same_text(listing->name(match), part);
   } else {
     as_written = exists_as_written(l.cache, path, part);
   }
@@ -386,7 +421,7 @@ bool resolve(Lookup& l, size_t i, bool matched = false) {
   }
   for (const uint32_t match : matches) {
     const std::string_view name = listing->name(match);
-    if (as_written && name == part) continue;
+    if (as_written && same_text(name, part)) continue;
     if (take(name, true)) return true;
   }
   return false;
@@ -395,10 +430,10 @@ bool resolve(Lookup& l, size_t i, bool matched = false) {
 // How many of the path's folders the last path found went through first:
 // the lookup may start below them.
 size_t known_folders(const DosPathCache& cache, const SplitPath& split) {
-  if (cache.steps_base != split.base) return 0;
+  if (!same_text(cache.steps_base, split.base)) return 0;
   size_t k = 0;
   while (k < cache.known_folders && k + 1 < split.parts.size() &&
-         cache.steps[k].dos_part == split.parts[k])
+         same_text(cache.steps[k].dos_part, split.parts[k]))
     ++k;
   return k;
 }
@@ -466,7 +501,7 @@ const std::string& cached_drive_root(DosPathCache& cache, char letter) {
 
 // The drive's root and the components, pointing into the cache.
 SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
-  if (cache.split_made && cache.split_text == dos_path)
+  if (cache.split_made && same_text(cache.split_text, dos_path))
     return {cache.split_base, cache.split_parts};
   cache.split_made = true;
   cache.split_text.assign(dos_path);
@@ -483,8 +518,10 @@ SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
   size_t start = pos;
   for (size_t block = pos; block < text.size(); block += 8) {
     uint64_t w = 0;
-    std::memcpy(&w, text.data() + block,
-                std::min<size_t>(8, text.size() - block));
+    if (text.size() - block >= 8)
+      w = load8(text.data() + block);
+    else
+      std::memcpy(&w, text.data() + block, text.size() - block);
     if constexpr (std::endian::native == std::endian::big)
       w = __builtin_bswap64(w);
     for (uint64_t bits = separator_bytes(w); bits != 0; bits &= bits - 1) {
@@ -525,7 +562,8 @@ void find_split_path(DosPathCache& cache, const SplitPath& split) {
   }
   cache.known_folders = 0;
   if (resolved) {
-    if (cache.steps_base != split.base) cache.steps_base.assign(split.base);
+    if (!same_text(cache.steps_base, split.base))
+      cache.steps_base.assign(split.base);
     while (cache.known_folders + 1 < split.parts.size() &&
            cache.steps[cache.known_folders].first)
       ++cache.known_folders;
