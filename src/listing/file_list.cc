@@ -36,7 +36,8 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
       const std::string& found =
           find_dos_path_in(shared.paths, area.file_list_path);
       if (!tried || found != host_path) {
-        host_path.assign(found);
+        host_path.clear();  // room kept; cheaper than assign's
+        host_path.append(found);
         error = open_for_reading(host_path, list);
       }
     }

@@ -95,6 +95,13 @@ inline bool same_text(std::string_view a, std::string_view b) {
   return true;
 }
 
+// `text`, which lies outside `to`, in `to`, whose room is kept: assign's
+// care for a text within its own string costs more than the copy of a path.
+void put_text(std::string& to, std::string_view text) {
+  to.clear();
+  to.append(text.data(), text.size());
+}
+
 // --- listings
 // -----------------------------------------------------------------
 
@@ -310,7 +317,7 @@ DirListing* new_listing(DosPathCache& cache, std::string_view dir) {
   if (!read_names(dir.data(), listing)) return nullptr;
   make_keys(cache, listing);
   listing.last_lookup = cache.lookups;
-  cache.spare->dir.assign(dir);
+  put_text(cache.spare->dir, dir);
   cache.listings.push_back(std::move(cache.spare));
   return &listing;
 }
@@ -357,7 +364,7 @@ struct Lookup {
 // Notes step i of the path being tried: parts[i], taken as the path's end.
 void note_step(Lookup& l, size_t i, bool matched, bool first) {
   DosPathCache::Step& step = l.cache.steps[i];
-  step.dos_part.assign(l.parts[i]);
+  put_text(step.dos_part, l.parts[i]);
   step.host_end = l.path.size();
   step.matched = matched;
   step.first = first;
@@ -457,7 +464,7 @@ void keep_listings_above(DosPathCache& cache, const SplitPath& split,
 // as written.
 void first_matches(Lookup& l, std::string_view base) {
   std::string& host = l.path;
-  host.assign(base);
+  put_text(host, base);
   bool matching = true;
   std::vector<uint32_t>& found = l.cache.steps[0].matches;
   for (std::string_view part : l.parts) {
@@ -504,7 +511,7 @@ SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
   if (cache.split_made && same_text(cache.split_text, dos_path))
     return {cache.split_base, cache.split_parts};
   cache.split_made = true;
-  cache.split_text.assign(dos_path);
+  put_text(cache.split_text, dos_path);
   cache.split_parts.clear();
   cache.split_base = {};
   const std::string_view text = cache.split_text;
@@ -536,7 +543,7 @@ SplitPath split_dos_path(DosPathCache& cache, std::string_view dos_path) {
 }
 
 void append_joined(const SplitPath& split, std::string& host) {
-  host.assign(split.base);
+  put_text(host, split.base);
   for (std::string_view p : split.parts) append_name(host, p);
 }
 
@@ -557,13 +564,13 @@ void find_split_path(DosPathCache& cache, const SplitPath& split) {
     resolved = resolve(lookup, known, above.matched);
   }
   if (!resolved) {
-    path.assign(split.base);
+    put_text(path, split.base);
     resolved = resolve(lookup, 0);
   }
   cache.known_folders = 0;
   if (resolved) {
     if (!same_text(cache.steps_base, split.base))
-      cache.steps_base.assign(split.base);
+      put_text(cache.steps_base, split.base);
     while (cache.known_folders + 1 < split.parts.size() &&
            cache.steps[cache.known_folders].first)
       ++cache.known_folders;
@@ -595,7 +602,7 @@ std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
 void dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
                          bool& known_missing, std::string& host) {
   const SplitPath split = split_dos_path(cache, dos_path);
-  host.assign(split.base);
+  put_text(host, split.base);
   known_missing = false;
   bool known = true;  // every folder so far is listed
   for (std::string_view part : split.parts) {
