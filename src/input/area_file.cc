@@ -47,9 +47,16 @@ std::string make_area_file_path(const std::string& bbs_directory) {
 
 AreaRecord decode_area_record(AreaText& text, const unsigned char* bytes,
                               size_t n) {
-  // A short final record's missing bytes read as zero.
-  unsigned char record[kAreaRecordSize] = {};
-  std::memcpy(record, bytes, n < kAreaRecordSize ? n : kAreaRecordSize);
+  // The fields end at the skip flag. A short final record's missing bytes
+  // read as zero; a whole one is read where it stands.
+  constexpr size_t kFieldsEnd = kSkipFlagOffset + kSkipFlagSize;
+  unsigned char padded[kFieldsEnd];
+  const unsigned char* record = bytes;
+  if (n < kFieldsEnd) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, bytes, n);
+    record = padded;
+  }
   AreaRecord r;
   r.area_name = text_field(text, record, kAreaNameOffset, kAreaNameRoom);
   r.area_directory =
