@@ -27,11 +27,12 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
     // As written first, unless the folders listed for the last area show
     // it is not there (a board copied in other case): a board kept as its
     // records spell it needs no lookup at all.
-    bool known_missing;
-    dos_path_as_written(shared.paths, area.file_list_path, known_missing,
-                        host_path);
-    const bool tried = !known_missing;
-    if (tried) error = open_for_reading(host_path, list);
+    const bool tried =
+        !dos_path_known_missing(shared.paths, area.file_list_path);
+    if (tried) {
+      dos_path_as_written(shared.paths, area.file_list_path, host_path);
+      error = open_for_reading(host_path, list);
+    }
     if (!tried || file_error_kind(error) == FileErrorKind::kNotFound) {
       const std::string& found =
           find_dos_path_in(shared.paths, area.file_list_path);

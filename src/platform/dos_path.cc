@@ -599,31 +599,32 @@ std::string map_dos_path(DosPathCache& cache, std::string_view dos_path) {
   return cache.found;
 }
 
-void dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
-                         bool& known_missing, std::string& host) {
+bool dos_path_known_missing(DosPathCache& cache, std::string_view dos_path) {
   const SplitPath split = split_dos_path(cache, dos_path);
+  // Only while every folder so far is listed; the first name one lacks
+  // ends it.
+  std::string& host = cache.written;
   put_text(host, split.base);
-  known_missing = false;
-  bool known = true;  // every folder so far is listed
   for (std::string_view part : split.parts) {
-    if (known && !passes_through(part)) {
-      const DirListing* kept = kept_listing(cache, as_directory(host));
-      known = kept != nullptr;
-      if (known && !has_name(cache, *kept, part)) {
-        known_missing = true;
-        known = false;
-      }
-    } else {
-      known = false;
-    }
+    if (passes_through(part)) return false;
+    const DirListing* kept = kept_listing(cache, as_directory(host));
+    if (kept == nullptr) return false;
+    if (!has_name(cache, *kept, part)) return true;
     append_name(host, part);
   }
+  return false;
+}
+
+void dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
+                         std::string& host) {
+  append_joined(split_dos_path(cache, dos_path), host);
 }
 
 std::string dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
                                 bool& known_missing) {
+  known_missing = dos_path_known_missing(cache, dos_path);
   std::string host;
-  dos_path_as_written(cache, dos_path, known_missing, host);
+  dos_path_as_written(cache, dos_path, host);
   return host;
 }
 

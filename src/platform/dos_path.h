@@ -82,6 +82,7 @@ struct DosPathCache {
   std::string_view split_base;  // its drive's root, in drive_roots
   std::vector<std::string_view> split_parts;
   bool split_made = false;
+  std::string written;   // a path as written, walked through the listings
   std::string part_key;  // the key of a component looked for
   std::string utf8_key;  // a name's UTF-8 key, as a listing is made
   // Each drive's root as its KOVA_DRIVE_ variable gives it, read once.
@@ -98,12 +99,15 @@ struct DosPathCache {
 // order, until the whole path exists; when none does, the path of the first
 // match at each step is returned (and past a step with none, as written).
 std::string map_dos_path(DosPathCache& cache, std::string_view dos_path);
+// Whether the listings kept show that the host path as written (below) is
+// not there: a folder on its way, listed, lacks the name as written. Asks
+// nothing of the host.
+bool dos_path_known_missing(DosPathCache& cache, std::string_view dos_path);
 // The host path with every component as written, as map_dos_path gives it
-// when that path exists, in `host` (whose room is kept). `known_missing` is
-// set when the listings kept show that it does not: a folder on its way,
-// listed, lacks the name as written. Asks nothing of the host.
+// when that path exists, in `host` (whose room is kept).
 void dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
-                         bool& known_missing, std::string& host);
+                         std::string& host);
+// Both at once.
 std::string dos_path_as_written(DosPathCache& cache, std::string_view dos_path,
                                 bool& known_missing);
 // map_dos_path for a path whose host path as written was just found
