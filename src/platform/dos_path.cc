@@ -173,7 +173,7 @@ bool read_names(const char* dir, DirListing& listing) {
 // A large folder's room is not kept at twice its size; a small one keeps
 // its room for the next listing.
 template <class Room>
-void trim_room(Room& room) {
+inline void trim_room(Room& room) {
   if (room.capacity() > 2 * room.size() + 4096) room.shrink_to_fit();
 }
 
@@ -201,8 +201,13 @@ void make_keys(DosPathCache& cache, DirListing& listing) {
     listing.key_text += utf8;
   }
   trim_room(listing.name_text);
+  trim_room(listing.utf8_keys);
+  trim_room(listing.key_text);
   const size_t keys = listing.names + listing.utf8_keys.size();
-  if (keys <= kKeysGoneThrough) return;
+  if (keys <= kKeysGoneThrough) {
+    trim_room(listing.slots);  // the room of a large folder listed before
+    return;
+  }
   // At most two thirds full, so that a probe ends soon.
   const size_t size = std::bit_ceil(keys * 3 / 2);
   listing.slots.assign(size, 0);
