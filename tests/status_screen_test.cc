@@ -4,11 +4,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "console/problem_lines.h"
 #include "console/screen_progress.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -287,6 +290,85 @@ TEST(ScreenProgress, EventsWriteTheirRowsAndWipes) {
   EXPECT_EQ(s.text(8, 2, 65), std::string(65, ' '));
   EXPECT_EQ(s.text(9, 2, 19), std::string(19, ' '));
   EXPECT_EQ(s.console->model.cells[9][21], (Cell{0xFF, 0x17}));
+}
+
+TEST(ScreenProgress, RowsHeldForATerminalMakeEachFrameTheEagerPicture) {
+  // The same events, thousands of them, to a box without a terminal, which
+  // stores each row as it is told, and to one with a terminal (that draws
+  // nothing), which holds them back until the model is looked at: at every
+  // frame, and after every write of another kind, both models and cursors
+  // are the same. Paths that stick out past the wipe, run to the row's end
+  // or past it, or hold a newline; counts that grow, repeat, shrink and
+  // outgrow their wipe.
+  const std::string paths[] = {
+      "C:\\BBS\\A\\FILES.BBS",
+      "C:\\BBS\\FILES\\A0001\\FILES.BBS",
+      "C:\\BBS\\" + std::string(55, 'M'),  // 67 cells: past the wipe
+      "C:\\BBS\\" + std::string(66, 'E'),  // to the row's end
+      "C:\\BBS\\" + std::string(67, 'W'),  // one past it: wraps
+      "C:\\BBS\\NEW\nLINE\\FILES.BBS",
+      "",
+  };
+  for (const char* output_switch : {"", "/b"}) {
+    SCOPED_TRACE(*output_switch ? "/b" : "direct");
+    Screen eager, held;
+    Terminal terminal;  // not usable: no frame is written anywhere
+    held.console->terminal = &terminal;
+    for (Screen* s : {&eager, &held}) {
+      s->status.headless = false;
+      open_status_screen(s->status, output_switch);
+    }
+    const Progress pe = screen_progress(eager.status);
+    const Progress ph = screen_progress(held.status);
+    auto same = [&](int step) {
+      ASSERT_FALSE(held.console->held) << "step " << step;
+      ASSERT_TRUE(std::memcmp(&eager.console->model, &held.console->model,
+                              sizeof eager.console->model) == 0)
+          << "step " << step;
+      ASSERT_EQ(eager.console->row, held.console->row) << "step " << step;
+      ASSERT_EQ(eager.console->col, held.console->col) << "step " << step;
+      ASSERT_EQ(eager.console->attr, held.console->attr) << "step " << step;
+    };
+    ph.reading_list(ph.sink, paths[0]);
+    ASSERT_TRUE(held.console->held);  // the held events are the ones tried
+    pe.reading_list(pe.sink, paths[0]);
+    std::mt19937 random(28);
+    int64_t count = 0;
+    for (int step = 0; step < 20000; ++step) {
+      const unsigned pick = random() % 16;
+      if (pick < 3) {
+        const std::string& path = paths[random() % std::size(paths)];
+        for (const Progress* p : {&pe, &ph}) p->reading_list(p->sink, path);
+      } else if (pick < 9) {
+        const unsigned how = random() % 8;
+        count = how == 0   ? 0
+                : how == 1 ? count / 2
+                : how == 2 ? count
+                : how == 3 ? int64_t{123456789012}  // 20 cells
+                           : count + static_cast<int64_t>(random() % 300);
+        for (const Progress* p : {&pe, &ph}) p->line_read(p->sink, count);
+      } else if (pick < 12) {
+        for (const Progress* p : {&pe, &ph}) p->list_done(p->sink);
+      } else if (pick < 14) {
+        console_flush(*held.console);  // a frame
+        same(step);
+      } else if (pick == 14) {
+        for (Screen* s : {&eager, &held})
+          tell_waiting(s->status, "kova: waiting for a lock on kova.lst\n");
+        same(step);
+      } else {
+        for (Screen* s : {&eager, &held}) {
+          show_open_error(s->status, "/p/kova.lst", true, ENOENT);
+          show_line_count(s->status, Row{9}, count);
+          move_to(s->status, Column{10}, Row{5});
+        }
+        same(step);
+      }
+    }
+    close_status_screen(held.status);
+    close_status_screen(eager.status);
+    same(-1);
+  }
 }
 
 TEST(ScreenProgress, MissingListsAreWipedByPass) {

@@ -17,6 +17,7 @@ namespace {
 constexpr unsigned kChangesPerClockLook = 32;
 
 void present(Console& c) {
+  console_settle(c);
   c.changes = 0;
   c.unsent = false;
   terminal_present(*c.terminal, c.model, c.bios, c.row, c.col);
@@ -161,13 +162,18 @@ void console_close(Console& c) {
 void console_use_bios(Console& c) { c.bios = true; }
 
 void console_move(Console& c, Row row, Column col) {
+  console_settle(c);
   c.row = row.value;
   c.col = col.value;
 }
 
-void console_set_attr(Console& c, uint8_t attr) { c.attr = attr; }
+void console_set_attr(Console& c, uint8_t attr) {
+  console_settle(c);
+  c.attr = attr;
+}
 
 void console_write(Console& c, const char* text, size_t n) {
+  console_settle(c);
   // The run that stays on the cursor's row, stored straight into it: the
   // progress rows are written for every list.
   const size_t room = room_on_row(c);
@@ -182,6 +188,7 @@ void console_write(Console& c, const char* text, size_t n) {
 }
 
 void console_write_repeated(Console& c, char ch, size_t n) {
+  console_settle(c);
   const size_t room = ch == '\n' ? 0 : room_on_row(c);
   size_t i = n < room ? n : room;
   if (i > 0) {
@@ -190,6 +197,31 @@ void console_write_repeated(Console& c, char ch, size_t n) {
   }
   for (; i < n; ++i) put_byte(c, ch);
   changed(c);
+}
+
+void console_hold(Console& c) {
+  c.held = true;
+  ++c.generation;
+  if (c.terminal != nullptr) c.unsent = true;
+}
+
+void console_store(Console& c, Row row, Column col, const char* text,
+                   size_t n) {
+  if (!on_screen(row.value, col.value)) return;
+  const size_t room = static_cast<size_t>(kScreenCols - col.value);
+  Cell* cell = &c.model.cells[row.value][col.value];
+  const size_t stored = store_cells(cell, text, n < room ? n : room, c.attr);
+  // store_cells stops at a newline; the rest as they stand.
+  for (size_t i = stored; i < n && i < room; ++i)
+    cell[i] = Cell{static_cast<uint8_t>(text[i]), c.attr};
+}
+
+void console_store_repeated(Console& c, Row row, Column col, char ch,
+                            size_t n) {
+  if (!on_screen(row.value, col.value)) return;
+  const size_t room = static_cast<size_t>(kScreenCols - col.value);
+  store_repeated(&c.model.cells[row.value][col.value], ch, n < room ? n : room,
+                 c.attr);
 }
 
 void console_printf(Console& c, const char* format, ...) {
@@ -212,6 +244,7 @@ void console_printf(Console& c, const char* format, ...) {
 
 void console_fill_box(Console& c, uint16_t cell, int top, int left, int bottom,
                       int right) {
+  console_settle(c);
   Cell fill{static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8)};
   for (int r = top; r <= bottom; ++r)
     for (int k = left; k <= right; ++k)
@@ -221,6 +254,7 @@ void console_fill_box(Console& c, uint16_t cell, int top, int left, int bottom,
 
 void console_draw_box(Console& c, int type, uint8_t attr, int top, int left,
                       int bottom, int right) {
+  console_settle(c);
   if (type != 1) return;  // the single-line frame is the only one there is
   auto put = [&](int r, int k, uint8_t ch) {
     if (on_screen(r, k)) c.model.cells[r][k] = Cell{ch, attr};
@@ -241,6 +275,7 @@ void console_draw_box(Console& c, int type, uint8_t attr, int top, int left,
 }
 
 void clear_screen(Console& c) {
+  console_settle(c);
   for (auto& row : c.model.cells)
     for (auto& cell : row) cell = Cell{' ', 0x07};
   c.row = 0;

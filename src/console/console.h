@@ -29,7 +29,29 @@ struct Console {
   unsigned changes = 0;          // since the clock was last looked at
   bool unsent = false;           // the terminal lacks some change
   uint64_t generation = 0;       // grows whenever a cell may have changed
+  // Cells an owner holds back, to be stored by `settle(settle_owner)`
+  // before anything looks at the model or the cursor or writes to them:
+  // every operation below does that first, a frame included.
+  bool held = false;
+  void (*settle)(void* owner) = nullptr;
+  void* settle_owner = nullptr;
 };
+
+// Stores what the owner holds back, now.
+inline void console_settle(Console& c) {
+  if (c.held) [[unlikely]] {
+    c.held = false;
+    c.settle(c.settle_owner);
+  }
+}
+// The owner holds back a change: the terminal lacks it, and it counts as
+// a change of the cells, but the clock is not looked at for it.
+void console_hold(Console& c);
+// For a settle: n bytes of `text` stored as cells of the current attribute
+// from (row, col), where they fit on the row, and n copies of `ch` alike;
+// the cursor stays, nothing counts as a change.
+void console_store(Console& c, Row row, Column col, const char* text, size_t n);
+void console_store_repeated(Console& c, Row row, Column col, char ch, size_t n);
 
 void console_open(Console& c);
 void console_close(Console& c);

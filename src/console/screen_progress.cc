@@ -18,6 +18,20 @@ void line_read(void* sink, int64_t lines) {
   show_line_count(screen(sink), kDetailRow, lines);
 }
 
+// With a terminal: held back until a frame (status_screen.h).
+void reading_list_held(void* sink, std::string_view file_list_path) {
+  hold_reading(screen(sink), file_list_path);
+}
+
+void line_read_held(void* sink, int64_t lines) {
+  hold_line_count(screen(sink), lines);
+}
+
+void list_done_held(void* sink) {
+  hold_wipe(screen(sink), kMessageRow, kWideWipe);
+  hold_wipe(screen(sink), kDetailRow, kCountWipe);
+}
+
 void may_wait(void* sink, bool likely) {
   console_offer_frame(*screen(sink).console, likely);
 }
@@ -52,9 +66,10 @@ Progress screen_progress(StatusScreen& s) {
   // With no terminal nobody sees which list is read: a board of many
   // small lists would pay for drawing each name and wiping it.
   if (!s.headless) {
-    p.reading_list = reading_list;
-    p.line_read = line_read;
-    p.list_done = list_done;
+    const bool held = s.console->terminal != nullptr;
+    p.reading_list = held ? reading_list_held : reading_list;
+    p.line_read = held ? line_read_held : line_read;
+    p.list_done = held ? list_done_held : list_done;
   }
   p.may_wait = may_wait;
   p.list_without_entries = list_without_entries;

@@ -6,5 +6,6 @@
 #include "progress.h"
 
 // Events told to `s`. With no terminal the list being read and its line
-// count are not shown, so those events stay unset.
+// count are not shown, so those events stay unset; with one, their rows are
+// held back until a frame or another write (status_screen.h).
 Progress screen_progress(StatusScreen& s);

@@ -1,5 +1,6 @@
 #include "console/status_screen.h"
 
+#include <array>
 #include <cstring>
 
 #include "console/status_box.h"
@@ -69,7 +70,7 @@ void wipe_row(StatusScreen& s, Row row, int width) {
 void show_reading(StatusScreen& s, Row row, std::string_view file_list_path) {
   move_to(s, kMessageCol, row);
   static constexpr std::string_view kLead = "Read ";
-  // One write where the row holds it: shown for every list.
+  // One write where the row holds it.
   char line[kScreenCols];
   if (file_list_path.size() <= sizeof line - kLead.size()) {
     std::memcpy(line, kLead.data(), kLead.size());
@@ -132,6 +133,122 @@ void show_line_count(StatusScreen& s, Row row, int64_t lines) {
   console_write(c, s.count_text + first, s.count_length - first);
   s.count_value = lines;
   s.count_generation = c.generation;
+}
+
+namespace {
+
+constexpr std::string_view kReadingLead = "Read ";
+
+// The cells of the count's text, when it is at most `width`.
+bool count_fits(int64_t lines, int width) {
+  // "Lines : " and the digits; a negative count is never reckoned.
+  static constexpr auto kTens = [] {
+    std::array<int64_t, 19> tens{};  // 10 to the power of the index
+    int64_t t = 1;
+    for (int64_t& each : tens) {
+      each = t;
+      if (&each != &tens.back()) t *= 10;
+    }
+    return tens;
+  }();
+  const int digits = width - 8;
+  if (digits < 1 || lines < 0) return false;
+  return digits >= static_cast<int>(kTens.size()) ||
+         lines < kTens[static_cast<size_t>(digits)];
+}
+
+void settle_rows(void* owner) {
+  StatusScreen& s = *static_cast<StatusScreen*>(owner);
+  Console& c = *s.console;
+  StatusScreen::Held& h = s.held;
+  if (h.message_wipe > 0)
+    console_store_repeated(c, kMessageRow, kMessageCol, ' ',
+                           static_cast<size_t>(h.message_wipe));
+  if (h.reading_length >= 0)
+    console_store(c, kMessageRow, kMessageCol, h.reading,
+                  static_cast<size_t>(h.reading_length));
+  if (h.detail_wipe > 0)
+    console_store_repeated(c, kDetailRow, kMessageCol, ' ',
+                           static_cast<size_t>(h.detail_wipe));
+  int count_end = kMessageCol.value;
+  if (h.count_held) {
+    char text[32];
+    const size_t n = format_line_count(text, h.count);
+    console_store(c, kDetailRow, kMessageCol, text, n);
+    count_end += static_cast<int>(n);
+  }
+  c.row = h.cursor_row;
+  c.col = h.cursor_col >= 0 ? h.cursor_col : count_end;
+  h.message_wipe = 0;
+  h.reading_length = -1;
+  h.detail_wipe = 0;
+  h.count_held = false;
+}
+
+void hold(StatusScreen& s, Row row, int col) {
+  s.held.cursor_row = row.value;
+  s.held.cursor_col = col;
+  Console& c = *s.console;
+  c.settle = settle_rows;
+  c.settle_owner = &s;
+  console_hold(c);
+}
+
+}  // namespace
+
+// Each holds what the rows would show after the writes held so far and
+// this one. Where a count held would stick out past the next write, or a
+// text past a wipe, the rows are stored first; a text that leaves its row
+// is written at once.
+void hold_reading(StatusScreen& s, std::string_view file_list_path) {
+  StatusScreen::Held& h = s.held;
+  const size_t n = kReadingLead.size() + file_list_path.size();
+  if (n > static_cast<size_t>(kScreenCols - kMessageCol.value) ||
+      std::memchr(file_list_path.data(), '\n', file_list_path.size()) !=
+          nullptr) {
+    show_reading(s, kMessageRow, file_list_path);
+    return;
+  }
+  const int length = static_cast<int>(n);
+  // Over a longer text held, the end of that text stays, as on the row.
+  std::memcpy(h.reading + kReadingLead.size(), file_list_path.data(),
+              file_list_path.size());
+  if (length > h.reading_length) h.reading_length = length;
+  hold(s, kMessageRow, kMessageCol.value + length);
+}
+
+void hold_line_count(StatusScreen& s, int64_t lines) {
+  StatusScreen::Held& h = s.held;
+  if (h.count_held) [[likely]] {
+    // Told again at the list's end: the same cells, the cursor after them.
+    if (lines == h.count && h.cursor_col < 0) return;
+    // A count no smaller covers every cell of the one before.
+    if (!(h.count >= 0 && lines >= h.count)) console_settle(*s.console);
+  }
+  h.count_held = true;
+  h.count = lines;
+  hold(s, kDetailRow, -1);
+}
+
+void hold_wipe(StatusScreen& s, Row row, int width) {
+  StatusScreen::Held& h = s.held;
+  if (width < 0 || width > kScreenCols - kMessageCol.value) {
+    wipe_row(s, row, width);
+    return;
+  }
+  if (row.value == kMessageRow.value) {
+    if (h.reading_length > width) console_settle(*s.console);
+    h.reading_length = -1;
+    if (width > h.message_wipe) h.message_wipe = width;
+  } else if (row.value == kDetailRow.value) {
+    if (h.count_held && !count_fits(h.count, width)) console_settle(*s.console);
+    h.count_held = false;
+    if (width > h.detail_wipe) h.detail_wipe = width;
+  } else {
+    wipe_row(s, row, width);
+    return;
+  }
+  hold(s, row, kMessageCol.value + width);
 }
 
 void show_missing_file_list(StatusScreen& s, Row row,

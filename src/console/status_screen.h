@@ -21,6 +21,20 @@ struct StatusScreen {
   size_t count_length = 0;
   int64_t count_value = 0;
   uint64_t count_generation = ~uint64_t{0};
+  // What the hold_ functions hold back, from the message column: on each
+  // row its wipe's blanks, and over them the text when there is one.
+  struct Held {
+    int message_wipe = 0;
+    int reading_length = -1;  // of "Read " and the path; -1: none
+    char reading[kScreenCols] = {'R', 'e', 'a', 'd', ' '};
+    int detail_wipe = 0;
+    bool count_held = false;
+    int64_t count = 0;
+    // Where the last of them left the cursor; a column of -1: after the
+    // count.
+    int cursor_row = 0;
+    int cursor_col = 0;
+  } held;
   // Problem lines kept for standard error until the screen is left.
   std::string untold;
 };
@@ -34,6 +48,16 @@ void wipe_row(StatusScreen& s, Row row, int width);
 
 void show_reading(StatusScreen& s, Row row, std::string_view file_list_path);
 void show_line_count(StatusScreen& s, Row row, int64_t lines);
+// With a terminal, which looks at the model only for a frame, the rows
+// that every list writes are held back until the model is looked at or
+// written to otherwise (console_settle): the same cells as show_reading,
+// show_line_count and wipe_row would store there, the cursor where they
+// would leave it, at a cost of a few stores each. The reading and the
+// count go on the message and the detail row; a wipe on either.
+void hold_reading(StatusScreen& s, std::string_view file_list_path);
+void hold_line_count(StatusScreen& s, int64_t lines);
+void hold_wipe(StatusScreen& s, Row row, int width);
+
 // "Can't open Files.lst in %s" on `row`.
 void show_missing_file_list(StatusScreen& s, Row row,
                             std::string_view area_directory);
