@@ -69,7 +69,7 @@ struct DosPathCache {
     size_t host_end = 0;   // the host path up to and with it: in `found`
     bool matched = false;  // found ignoring case
     bool first = false;    // the first name tried at its step
-    std::vector<uint32_t> matches;  // the keys tried at the step
+    std::vector<uint32_t> matches;  // where its names that match stand
   };
   std::vector<Step> steps;
   // The host path being tried, and the last one found.
