@@ -194,6 +194,12 @@ void hold(StatusScreen& s, Row row, int col) {
   console_hold(c);
 }
 
+// Out of line: its buffer would cost every held reading a stack frame.
+[[gnu::noinline, gnu::cold]] void show_reading_now(
+    StatusScreen& s, std::string_view file_list_path) {
+  show_reading(s, kMessageRow, file_list_path);
+}
+
 }  // namespace
 
 // Each holds what the rows would show after the writes held so far and
@@ -206,7 +212,7 @@ void hold_reading(StatusScreen& s, std::string_view file_list_path) {
   if (n > static_cast<size_t>(kScreenCols - kMessageCol.value) ||
       std::memchr(file_list_path.data(), '\n', file_list_path.size()) !=
           nullptr) {
-    show_reading(s, kMessageRow, file_list_path);
+    show_reading_now(s, file_list_path);
     return;
   }
   const int length = static_cast<int>(n);
