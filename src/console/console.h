@@ -31,7 +31,7 @@ struct Console {
   uint64_t generation = 0;       // grows whenever a cell may have changed
   // Cells an owner holds back, to be stored by `settle(settle_owner)`
   // before anything looks at the model or the cursor or writes to them:
-  // every operation below does that first, a frame included.
+  // each operation below that does so settles first, a frame included.
   bool held = false;
   void (*settle)(void* owner) = nullptr;
   void* settle_owner = nullptr;
