@@ -328,35 +328,68 @@ TEST_F(ListingOnADate, AScreenIsShownTheWholeCountOfAListWithNewsOnceABlock) {
   }
 }
 
-TEST_F(ListingOnADate, AListGoneAtTheSecondOpeningEndsTheCountBeforeItIsTold) {
-  // The scan stopped at the news and left the count to the writing pass,
-  // which cannot open the list again: the showing of the list ends before
-  // the problem is told, as when the scan had read it whole.
-  add_area("Gone", entry_line("A.ZIP", "1", "03-07-94", "x\n") + "more\n");
-  std::vector<std::string> events;
-  Progress p;
-  p.sink = &events;
-  p.line_read = [](void* sink, int64_t lines) {
-    static_cast<std::vector<std::string>*>(sink)->push_back(
-        "count " + std::to_string(lines));
+TEST_F(ListingOnADate,
+       AListChangedAtTheSecondOpeningShowsNoLessThanTheScanRead) {
+  // The scan stopped at the news and left the count to the writing pass.
+  // When that pass finds the list gone or shorter, the count still ends at
+  // the reads the scan made (as a scan of the whole list would have shown
+  // them, and more), and the showing ends before a problem is told; a list
+  // grown meanwhile is counted on.
+  const std::string news = entry_line("A.ZIP", "1", "03-07-94", "x\n");
+  const std::string old_entry = entry_line("B.ZIP", "1", "03-07-90", "x\n");
+  const struct {
+    const char* what;
+    std::string list;
+    bool gone;
+    std::string later;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"gone", news + "more\n", true, "", {"count 1", "done", "missing"}},
+      {"emptied", news + "more\n", false, "", {"count 1", "done"}},
+      {"shorter",
+       old_entry + "more\n" + news + "more\n",
+       false,
+       news,
+       {"count 1", "count 3", "done"}},
+      {"grown",
+       news,
+       false,
+       news + "a\nb\nc\n",
+       {"count 4", "count 4", "done"}},
   };
-  p.list_done = [](void* sink) {
-    static_cast<std::vector<std::string>*>(sink)->push_back("done");
-  };
-  p.list_missing = [](void* sink, Pass which, const ListProblem&) {
-    static_cast<std::vector<std::string>*>(sink)->push_back(
-        which == Pass::kScan ? "missing at the scan" : "missing");
-  };
-  AreaPass pass;
-  ListingWriter unused;
-  ListingRun run{shared, unused, totals, p};
-  ASSERT_FALSE(
-      process_area(inputs, run, areas.records[0], pass, Pass::kScan).failed());
-  EXPECT_TRUE(events.empty()) << events.front();
-  ASSERT_EQ(::unlink(pass.list_path.c_str()), 0);
-  ASSERT_FALSE(
-      process_area(inputs, run, areas.records[0], pass, Pass::kWrite).failed());
-  EXPECT_EQ(events, (std::vector<std::string>{"done", "missing"}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    areas = {};
+    add_area("Changed", c.list);
+    std::vector<std::string> events;
+    Progress p;
+    p.sink = &events;
+    p.line_read = [](void* sink, int64_t lines) {
+      static_cast<std::vector<std::string>*>(sink)->push_back(
+          "count " + std::to_string(lines));
+    };
+    p.list_done = [](void* sink) {
+      static_cast<std::vector<std::string>*>(sink)->push_back("done");
+    };
+    p.list_missing = [](void* sink, Pass which, const ListProblem&) {
+      static_cast<std::vector<std::string>*>(sink)->push_back(
+          which == Pass::kScan ? "missing at the scan" : "missing");
+    };
+    AreaPass pass;
+    pass.window = inputs.new_dates;
+    ListingWriter unused;
+    ListingRun run{shared, unused, totals, p};
+    ASSERT_FALSE(process_area(inputs, run, areas.records[0], pass, Pass::kScan)
+                     .failed());
+    EXPECT_TRUE(events.empty()) << events.front();
+    if (c.gone)
+      ASSERT_EQ(::unlink(pass.list_path.c_str()), 0);
+    else
+      write_file(pass.list_path, c.later);
+    ASSERT_FALSE(process_area(inputs, run, areas.records[0], pass, Pass::kWrite)
+                     .failed());
+    EXPECT_EQ(events, c.want);
+  }
 }
 
 TEST_F(ListingOnADate, FileListThatIsTheListingBeingWrittenEndsTheRun) {

@@ -84,6 +84,8 @@ Outcome open_area_list(const AreaRecord& area, AreaPass& pass, Pass which,
 void end_counting_on(AreaPass& pass, int64_t lines, Progress& progress) {
   if (!pass.count_goes_on) return;
   pass.count_goes_on = false;
+  // The scan's reads were read, whatever the list holds now.
+  if (lines < pass.lines_scanned) lines = pass.lines_scanned;
   if (lines > 0) progress.line_read(progress.sink, lines);
   progress.list_done(progress.sink);
 }

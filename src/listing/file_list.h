@@ -146,7 +146,8 @@ inline bool is_new_entry_line(const NewDateWindow& window, const char* line,
 }
 
 // Where the writing pass counted on for the scan (pass.count_goes_on), the
-// count of `lines` reads is shown (none when 0) and the list is done with.
+// count of `lines` reads, or of the scan's when it read more, is shown
+// (none when 0) and the list is done with.
 [[gnu::cold]] void end_counting_on(AreaPass& pass, int64_t lines,
                                    Progress& progress);
 

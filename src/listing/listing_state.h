@@ -79,9 +79,11 @@ struct AreaPass {
   // With a screen that counts a list's reads: the scan of a list it may
   // read again stops at its first news, as with none, and the writing pass,
   // which reads the list whole anyway, counts on and ends the showing. It
-  // shows only the counts past the last the scan showed.
+  // shows only the counts past the last the scan showed, and ends at no
+  // fewer than the scan read, should it find the list shorter or gone.
   bool count_goes_on = false;
   int64_t lines_shown = 0;
+  int64_t lines_scanned = 0;
   bool record_keys = false;
   NewDateWindow from_today;
   EntryKeys listed;

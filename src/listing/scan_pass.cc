@@ -141,6 +141,7 @@ Outcome scan_pass(const AreaRecord& area, AreaPass& pass,
   if (scan.stopped_at_news && progress.line_read != nullptr) {
     pass.count_goes_on = true;
     pass.lines_shown = scan.shown;
+    pass.lines_scanned = scan.lines;
     return {};
   }
   if (progress.line_read != nullptr && scan.lines > 0)
