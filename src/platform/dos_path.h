@@ -9,37 +9,7 @@
 #include <utility>
 #include <vector>
 
-// One directory's names as read once, held compactly: a board's folder of
-// 20,000 areas takes well under half a megabyte.
-struct DirListing {
-  // Every name, each after its length in two bytes (getdents64 gives names
-  // shorter than 64 KiB), in the order the directory gave them. A name's
-  // match key (dos_name.h) read as raw CP437 is the name folded byte for
-  // byte, so it is not kept.
-  std::string name_text;
-  uint32_t names = 0;
-  // The names held as UTF-8 whose key read so is not their raw one, with
-  // that key in key_text: a name may match in either spelling.
-  struct Utf8Key {
-    uint32_t name_at = 0;  // in name_text, at its length
-    uint32_t key_at = 0;
-    uint32_t key_length = 0;
-  };
-  std::vector<Utf8Key> utf8_keys;
-  std::string key_text;
-  // A large folder's keys by a hash of their text, probed in turn: 0 for
-  // none, else a name's place in name_text plus one, or kUtf8Slot and a
-  // utf8_keys index. A small folder has none and is gone through, so that
-  // a folder of one name costs nothing to make.
-  static constexpr uint32_t kUtf8Slot = 0x80000000;
-  std::vector<uint32_t> slots;
-  uint64_t last_lookup = 0;  // the last lookup that asked for it
-  std::string_view name(uint32_t at) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(name_text.data());
-    const size_t length = p[at] | static_cast<size_t>(p[at + 1]) << 8;
-    return std::string_view(name_text.data() + at + 2, length);
-  }
-};
+#include "platform/dir_listing.h"
 
 // Directory listings read for the lookups, by host directory; a directory
 // is read at most once while its listing is kept. A lookup that asks for
