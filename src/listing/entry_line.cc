@@ -58,17 +58,12 @@ namespace {
 bool read_usual_date(std::string_view line, EntryDate& date) {
   using namespace entry_line_detail;
   if (line.size() < kEntryDescriptionStart) return false;
-  const uint64_t v = date_bytes(line.data());
-  if ((v & kDashBytes) != kDashes) return false;
-  // Each digit's value, the dashes 0; every byte 0 to 9 then, or no date
-  // of digits (a byte from 10 up reaches 0x80 with 0x76 added).
-  const uint64_t x = v ^ 0x30302D30302D3030;
-  if ((((x + 0x7676767676767676) | x) & 0x8080808080808080) != 0) return false;
-  // Byte i: ten times digit i plus digit i + 1, never past 99.
-  const uint64_t pairs = x * 10 + (x >> 8);
-  date.month = static_cast<int16_t>(pairs & 0xFF);
-  date.day = static_cast<int16_t>((pairs >> 24) & 0xFF);
-  date.year = static_cast<int16_t>((pairs >> 48) & 0xFF);
+  uint64_t x;
+  if (!usual_entry_digits(date_bytes(line.data()), x)) return false;
+  const uint64_t pairs = date_pairs_of(x);
+  date.month = static_cast<int16_t>((pairs >> kMonthShift) & 0xFF);
+  date.day = static_cast<int16_t>((pairs >> kDayShift) & 0xFF);
+  date.year = static_cast<int16_t>((pairs >> kYearShift) & 0xFF);
   return true;
 }
 

@@ -59,44 +59,16 @@ bool entry_is_new_exact(const NewDateWindow& window, const char* line,
 namespace file_list_detail {
 
 using entry_line_detail::date_bytes;
+using entry_line_detail::date_pairs_of;
 using entry_line_detail::kDashBytes;
 using entry_line_detail::kDashes;
+using entry_line_detail::kDayShift;
+using entry_line_detail::kMonthShift;
+using entry_line_detail::usual_entry_digits;
 
-// The usual date, MM-DD-YY, eight bytes at once. Worked example: "03-07-94"
-// is v = 0x34392D37302D3330 (byte 0 is the date's first position).
-static_assert(kDashes == 0x00002D00002D0000 &&
-              kDashBytes == 0x0000FF0000FF0000);
-// Each byte's text as it stands in 00-00-00: what remains of a digit is
-// its value, and of a dash 0.
-constexpr uint64_t kUsualZeros = 0x30302D30302D3030;
-// So that the dashes' bytes of v ^ kUsualZeros are 0 just where v has them.
-static_assert((kUsualZeros & kDashBytes) == kDashes);
-// Added to a byte: reaches 0x80 from 10 up (0x80 - 10) at a digit's place,
-// from 1 up at a dash's. A byte from 0x80 up shows in its own top bit,
-// whatever it carries.
-constexpr uint64_t kPastNineOrDash = 0x76767F76767F7676;
-constexpr uint64_t kTopBits = 0x8080808080808080;
-// Where month, day and year stand once each digit pair is one number.
-constexpr int kMonthShift = 0, kDayShift = 24;
 // How far past its year's key a date's key can lie: December's days before
 // it and a day of 99.
 constexpr int64_t kLatestInYear = kDaysBeforeMonth[11] + 99;
-
-// For MM-DD-YY, dashes and digits, each digit's value and the dashes as 0
-// in `x`; false for any other text, which may still be an entry line's, for
-// the dash test and the exact reading to decide. One test tells nearly
-// every entry line from the rest.
-inline bool usual_entry_digits(uint64_t v, uint64_t& x) {
-  // The digits' values, the dashes as 0: 0x0409000700000300.
-  x = v ^ kUsualZeros;
-  // (x + kPastNineOrDash) | x is 0x7E7F7F7F767F7B76, no top bit.
-  return (((x + kPastNineOrDash) | x) & kTopBits) == 0;
-}
-
-// Byte i becomes ten times digit i plus digit i + 1, never past 99, so no
-// byte carries into the next: 0x285E094607001E03, whose bytes 0 and 3 are
-// 3 and 7 (and byte 6 is 94).
-inline uint64_t date_pairs_of(uint64_t x) { return x * 10 + (x >> 8); }
 
 // A year's key straight from its two digits' values as they stand in the
 // top bytes of x (tens in the lower): 0x0409 is 94. The index is at most
